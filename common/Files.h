@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace dt {
+
+// Paths are byte strings (Latin-1) joined with "/".
+
+// The text after the last "/", "\" or ":" (so names written on other
+// systems still split correctly).
+std::string fileNamePart(const std::string& path);
+
+// folder + "/" + name, without doubling a separator the folder ends with.
+std::string joinPath(const std::string& folder, const std::string& name);
+
+// A path whose last part is looked up without regard to letter case when
+// the exact name is absent.  Returns the path unchanged when nothing
+// matches, so the caller's open reports the file as missing.
+std::string resolveCaseInsensitive(const std::string& path);
+
+// Reads a whole file.  Throws EFOpenError "Cannot open file %s" when the
+// file cannot be opened, EReadError "Stream read error" on a read failure.
+std::vector<uint8_t> readFileBytes(const std::string& path);
+
+// Replaces a file atomically: the bytes go to a sibling file which is
+// flushed and then renamed over the target, so a failure at any byte leaves
+// the previous file whole.  Throws EFCreateError "Cannot create file %s"
+// when the sibling cannot be created, EWriteError when writing, flushing or
+// renaming fails (the sibling is removed again).
+void saveFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes);
+void saveFileAtomic(const std::string& path, const std::string& bytes);
+
+// Copies a file unless the target exists; reports failure by its result.
+bool copyFileNoOverwrite(const std::string& from, const std::string& to);
+
+// Line-oriented text files: lines end in CR LF when written; reading
+// accepts CR LF, LF and CR.
+std::vector<std::string> splitLines(const std::string& text);
+std::vector<std::string> readLines(const std::string& path);
+std::string joinLinesCrLf(const std::vector<std::string>& lines);
+void writeLinesAtomic(const std::string& path, const std::vector<std::string>& lines);
+
+// Latin-1 bytes <-> std::filesystem paths.
+std::filesystem::path toFsPath(const std::string& path);
+std::string fromFsPath(const std::filesystem::path& path);
+
+} // namespace dt

@@ -1,0 +1,57 @@
+#include "common/GridModel.h"
+
+#include <algorithm>
+
+namespace dt {
+
+GridModel::GridModel(int columns, int capacityRows, QObject* parent)
+    : ControlModel(parent), columns_(columns), capacity_(capacityRows),
+      cells_(static_cast<size_t>(columns * capacityRows))
+{
+}
+
+void GridModel::setRowCount(int rows)
+{
+    assign(rows_, std::clamp(rows, 0, capacity_));
+}
+
+void GridModel::setFixed(int columns, int rows)
+{
+    fixedCols_ = columns;
+    fixedRows_ = rows;
+    emit changed();
+}
+
+const std::string& GridModel::cell(int column, int row) const
+{
+    static const std::string empty;
+    if (column < 0 || column >= columns_ || row < 0 || row >= capacity_)
+        return empty;
+    return cells_[static_cast<size_t>(row * columns_ + column)];
+}
+
+void GridModel::setCell(int column, int row, const std::string& text)
+{
+    if (column < 0 || column >= columns_ || row < 0 || row >= capacity_)
+        return;
+    assign(cells_[static_cast<size_t>(row * columns_ + column)], text);
+}
+
+void GridModel::setCurrent(int column, int row)
+{
+    if (column == col_ && row == row_ && selection_.left == column && selection_.right == column
+        && selection_.top == row && selection_.bottom == row)
+        return;
+    col_ = column;
+    row_ = row;
+    selection_ = {column, row, column, row};
+    emit changed();
+}
+
+void GridModel::setSelection(const Selection& selection)
+{
+    selection_ = selection;
+    emit changed();
+}
+
+} // namespace dt

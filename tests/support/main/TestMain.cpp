@@ -1,0 +1,18 @@
+#include <gtest/gtest.h>
+
+#ifdef DRUMTIDE_TEST_WIDGETS
+#include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
+
+// Every test program owns a Qt application object, so that hand-overs to the
+// GUI thread (timers, streaming players) have an event loop to run on.
+int main(int argc, char** argv)
+{
+    TestApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
