@@ -1,0 +1,217 @@
+#include "controls/SuperTimer.h"
+
+#include <QDebug>
+#include <QMetaObject>
+
+#include <chrono>
+#include <exception>
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace dt {
+
+namespace {
+
+// The worker spins, rather than sleeps, for this last part of each interval.
+constexpr int SpinMs = 50;
+
+int niceness(TThreadPriority priority)
+{
+    switch (priority) {
+    case TThreadPriority::Idle: return 19;
+    case TThreadPriority::Lowest: return 10;
+    case TThreadPriority::Lower: return 5;
+    case TThreadPriority::Normal: return 0;
+    case TThreadPriority::Higher: return -5;
+    case TThreadPriority::Highest: return -10;
+    case TThreadPriority::TimeCritical: return -20;
+    }
+    return 0;
+}
+
+} // namespace
+
+int64_t TSuperTimer::NowMs()
+{
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+TSuperTimer::TSuperTimer(QObject* parent)
+    : QObject(parent)
+{
+}
+
+TSuperTimer::~TSuperTimer()
+{
+    {
+        std::lock_guard lock(mutex_);
+        enabled_ = false;
+        ++generation_;
+        ending_ = true;
+    }
+    wake_.notify_all();
+    // The worker never waits for this thread without also watching ending_,
+    // so the join cannot deadlock; a tick it posted and that is still queued
+    // is discarded with this object's other posted events.
+    if (worker_.joinable())
+        worker_.join();
+}
+
+void TSuperTimer::SetEnabled(bool enabled)
+{
+    if (enabled == enabled_)
+        return;
+    if (enabled && interval_ == 0)
+        return;
+    // The worker starts parked, so a failure to start it changes nothing.
+    if (enabled && !worker_.joinable())
+        worker_ = std::thread([this] { run(); });
+    {
+        std::lock_guard lock(mutex_);
+        enabled_ = enabled;
+        ++generation_;
+        if (enabled) {
+            const int64_t now = NowMs();
+            elapsedBase_ = elapsed_.load();
+            startTime_ = now;
+            nextDue_ = now + interval_;
+        }
+    }
+    wake_.notify_all();
+}
+
+void TSuperTimer::SetInterval(uint16_t interval)
+{
+    if (interval == interval_)
+        return;
+    if (interval == 0)
+        SetEnabled(false);
+    interval_ = interval;
+}
+
+void TSuperTimer::SetThreadPriority(TThreadPriority priority)
+{
+    if (priority == priority_)
+        return;
+    std::lock_guard lock(mutex_);
+    priority_ = priority;
+    applyPriority();
+}
+
+void TSuperTimer::applyPriority()
+{
+    // Linux gives each thread its own nice value.  Without the privilege to
+    // raise it the request fails, and the worker runs at normal priority.
+    if (workerTid_ != 0)
+        setpriority(PRIO_PROCESS, static_cast<id_t>(workerTid_), niceness(priority_));
+}
+
+void TSuperTimer::SetCountDown(bool countDown)
+{
+    if (countDown == countDown_)
+        return;
+    std::lock_guard lock(mutex_);
+    countDown_ = countDown;
+    if (enabled_) {
+        startTime_ = NowMs();
+        elapsedBase_ = elapsed_.load();
+    }
+}
+
+int64_t TSuperTimer::Ticks() const
+{
+    const uint16_t interval = interval_;
+    return interval == 0 ? 0 : elapsed_ / interval;
+}
+
+void TSuperTimer::DoTimer()
+{
+    if (OnTimer)
+        OnTimer();
+    const bool goOn = countDown_ ? Ticks() > StopTick && elapsed_ > 0
+                                 : Ticks() < StopTick || StopTick <= 0;
+    if (goOn)
+        return;
+    SetEnabled(false);
+    if (OnStop)
+        OnStop();
+}
+
+void TSuperTimer::deliver(uint64_t generation)
+{
+    struct Release {
+        TSuperTimer* timer;
+        ~Release()
+        {
+            {
+                std::lock_guard lock(timer->mutex_);
+                timer->pending_ = false;
+            }
+            timer->wake_.notify_all();
+        }
+    } release{this};
+
+    if (!enabled_ || generation != generation_) {
+        ++dropped_;
+        return;
+    }
+    ++delivered_;
+    try {
+        DoTimer();
+    } catch (const std::exception& error) {
+        // Handlers are entered through the window's guard; this only keeps a
+        // stray exception from crossing the event loop.
+        qCritical("Timer handler failed: %s", error.what());
+    } catch (...) {
+        qCritical("Timer handler failed");
+    }
+}
+
+void TSuperTimer::run()
+{
+    std::unique_lock lock(mutex_);
+    workerTid_ = static_cast<int>(syscall(SYS_gettid));
+    applyPriority();
+
+    while (true) {
+        // Disabled: park here until enabled again or ended.
+        wake_.wait(lock, [this] { return enabled_ || ending_; });
+        if (ending_)
+            return;
+        const uint64_t generation = generation_;
+        auto changed = [this, generation] { return ending_ || generation_ != generation; };
+
+        const int interval = interval_;
+        if (interval > SpinMs) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(interval - SpinMs);
+            if (wake_.wait_until(lock, until, changed))
+                continue;
+        }
+
+        lock.unlock();
+        int64_t now = NowMs();
+        while (now < nextDue_ && !changed()) {
+            std::this_thread::yield();
+            now = NowMs();
+        }
+        lock.lock();
+        if (changed())
+            continue;
+
+        // The next due time counts from the end of this wait, so a late tick
+        // delays all later ones rather than being caught up.
+        nextDue_ = now + interval_;
+        const int64_t run = now - startTime_;
+        elapsed_ = countDown_ ? elapsedBase_ - run : run + elapsedBase_;
+        pending_ = true;
+        lock.unlock();
+        QMetaObject::invokeMethod(this, [this, generation] { deliver(generation); }, Qt::QueuedConnection);
+        lock.lock();
+        wake_.wait(lock, [this] { return !pending_ || ending_; });
+    }
+}
+
+} // namespace dt

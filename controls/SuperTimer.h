@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QObject>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace dt {
+
+enum class TThreadPriority { Idle, Lowest, Lower, Normal, Higher, Highest, TimeCritical };
+
+// A timer that fires OnTimer on the thread that created it (the GUI thread)
+// every Interval milliseconds, more precisely than a queued timer: its own
+// worker thread sleeps through most of the interval, spins on the steady
+// clock for the last 50 ms, then hands the tick over and waits until it has
+// been handled.  Times are whole milliseconds of the steady clock, held in
+// 64 bits, so they never wrap.
+//
+// A tick already handed over when the timer is disabled from outside a tick
+// (a Stop button) is dropped when it arrives, so OnTimer never runs for a
+// stopped timer.  A timer must not be destroyed from its own handlers.
+class TSuperTimer : public QObject {
+    Q_OBJECT
+public:
+    explicit TSuperTimer(QObject* parent = nullptr);
+    ~TSuperTimer() override;
+
+    bool Enabled() const { return enabled_; }
+    // Enabling starts the count from now: the first tick comes one Interval
+    // later.  Enabling while Interval is 0 does nothing.
+    void SetEnabled(bool enabled);
+
+    uint16_t Interval() const { return interval_; }
+    // 0 disables the timer.  A running worker takes the new value on its next
+    // pass; the tick already due keeps its due time.
+    void SetInterval(uint16_t interval);
+
+    // Best effort: lowering always works, raising needs the privilege to.
+    TThreadPriority ThreadPriority() const { return priority_; }
+    void SetThreadPriority(TThreadPriority priority);
+
+    // Milliseconds run so far, or left when counting down; refreshed before
+    // each tick.
+    int64_t Elapsed() const { return elapsed_; }
+    bool CountDown() const { return countDown_; }
+    void SetCountDown(bool countDown);
+    // Elapsed div Interval (0 while Interval is 0).
+    int64_t Ticks() const;
+
+    // The tick count at which the timer stops itself; 0 or less never stops a
+    // timer counting up.
+    int32_t StopTick = -1;
+
+    std::function<void()> OnTimer;
+    // Fired after the timer has stopped itself.
+    std::function<void()> OnStop;
+
+    // Steady-clock milliseconds of the next tick, of the last enabling, and
+    // Elapsed at the last enabling.
+    int64_t NextDue() const { return nextDue_; }
+    int64_t StartTime() const { return startTime_; }
+    int64_t ElapsedBase() const { return elapsedBase_; }
+
+    // Ticks delivered to OnTimer, ticks dropped because the timer had been
+    // stopped after they were handed over, and whether one is waiting in the
+    // event queue right now.
+    uint64_t DeliveredTicks() const { return delivered_; }
+    uint64_t DroppedTicks() const { return dropped_; }
+    bool TickPending() const { return pending_; }
+
+    // One tick, as the worker hands it over: OnTimer, then the decision
+    // whether to stop (StopTick, CountDown) and OnStop.
+    void DoTimer();
+
+    // The clock the timer runs on.
+    static int64_t NowMs();
+
+private:
+    void run();
+    void applyPriority();
+    void deliver(uint64_t generation);
+
+    std::atomic<bool> enabled_{false};
+    std::atomic<uint16_t> interval_{1000};
+    TThreadPriority priority_ = TThreadPriority::Higher;
+    std::atomic<bool> countDown_{false};
+    std::atomic<int64_t> elapsed_{0};
+    std::atomic<int64_t> nextDue_{0};
+    std::atomic<int64_t> startTime_{0};
+    std::atomic<int64_t> elapsedBase_{0};
+
+    // Every change of Enabled starts a new generation; the worker abandons
+    // whatever it was doing for an older one, and a tick carries the
+    // generation it was handed over in.
+    std::atomic<uint64_t> generation_{0};
+    std::atomic<bool> pending_{false};
+    std::atomic<bool> ending_{false};
+    uint64_t delivered_ = 0;
+    uint64_t dropped_ = 0;
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::thread worker_;
+    int workerTid_ = 0;
+};
+
+} // namespace dt
