@@ -1,0 +1,178 @@
+#pragma once
+
+#include "sound/Wave.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dt {
+
+class Stream;
+class THashCollection;
+class TWaveCollection;
+class TDXWaveList;
+
+// Names are compared without regard to letter case, Latin-1 letters
+// included.
+std::string lowerLatin1(std::string text);
+
+// A collection item whose name its collection keeps in a hash, so lookups
+// by name do not scan the list.
+class THashCollectionItem {
+public:
+    virtual ~THashCollectionItem() = default;
+    THashCollectionItem(const THashCollectionItem&) = delete;
+    THashCollectionItem& operator=(const THashCollectionItem&) = delete;
+
+    const std::string& Name() const { return name_; }
+    // Re-hashes the item; of two items with equal names, lookups find the
+    // one named last.
+    void SetName(const std::string& name);
+    int Index() const { return index_; }
+    THashCollection& Collection() const { return *collection_; }
+
+protected:
+    explicit THashCollectionItem(THashCollection& collection) : collection_(&collection) {}
+
+private:
+    friend class THashCollection;
+
+    THashCollection* collection_;
+    int bucket_ = -1;
+    int index_ = -1;
+    std::string name_;
+    std::string lowerName_;
+    THashCollectionItem* previous_ = nullptr;
+    THashCollectionItem* next_ = nullptr;
+};
+
+// An ordered, owning list of named items with a 256-bucket name hash.
+class THashCollection {
+public:
+    static constexpr int BucketCount = 256;
+
+    THashCollection() = default;
+    virtual ~THashCollection() = default;
+    THashCollection(const THashCollection&) = delete;
+    THashCollection& operator=(const THashCollection&) = delete;
+
+    int Count() const { return static_cast<int>(items_.size()); }
+    // A new item with an empty name at the end.
+    THashCollectionItem& Add() { return addItem(); }
+    // "List index out of bounds (%d)" (dt::Exception) outside 0 .. Count - 1.
+    THashCollectionItem& Item(int index);
+    const THashCollectionItem& Item(int index) const;
+    void Clear();
+    // Later items move down by one.
+    void Delete(int index);
+
+    // Case-insensitive; -1 / nullptr when no item has the name.
+    int IndexOf(const std::string& name) const;
+    THashCollectionItem* FindItem(const std::string& name) const;
+
+protected:
+    virtual std::unique_ptr<THashCollectionItem> CreateItem();
+    THashCollectionItem& addItem();
+
+private:
+    friend class THashCollectionItem;
+
+    static int bucketOf(const std::string& lowerName);
+    void link(THashCollectionItem& item);
+    void unlink(THashCollectionItem& item);
+    void checkIndex(int index) const;
+
+    std::vector<std::unique_ptr<THashCollectionItem>> items_;
+    std::array<THashCollectionItem*, BucketCount> buckets_{};
+};
+
+// One named sound: its WAV image and how it is played.
+class TWaveCollectionItem : public THashCollectionItem {
+public:
+    TWaveCollection& Collection() const;
+
+    // The setters store the value; the device part applies it to the
+    // item's sound buffers while the item is initialized.
+    int32_t Frequency() const { return frequency_; }
+    void SetFrequency(int32_t value);
+    int32_t Pan() const { return pan_; }
+    void SetPan(int32_t value);
+    int32_t Volume() const { return volume_; }
+    void SetVolume(int32_t value);
+    bool Looped() const { return looped_; }
+    void SetLooped(bool value);
+    int32_t MaxPlayingCount() const { return maxPlayingCount_; }
+    // Negative values are stored as 0 (no limit).
+    void SetMaxPlayingCount(int32_t value);
+
+    // True while the owning list's sound device is open.
+    bool Initialized() const { return initialized_; }
+
+    TWave& Wave() { return wave_; }
+    const TWave& Wave() const { return wave_; }
+    // Copies the image into the item's own.
+    void SetWave(const TWave& wave) { wave_.Assign(wave); }
+
+    // Both do nothing while the item is not initialized.
+    void Play(bool wait);
+    void Stop();
+
+private:
+    friend class TWaveCollection;
+    explicit TWaveCollectionItem(TWaveCollection& collection);
+
+    int32_t frequency_ = 0;
+    bool initialized_ = false;
+    bool looped_ = false;
+    int32_t maxPlayingCount_ = 0;
+    int32_t pan_ = 0;
+    int32_t volume_ = 0;
+    TWave wave_;
+};
+
+// The named sounds of a sound list: a kit.
+class TWaveCollection : public THashCollection {
+public:
+    explicit TWaveCollection(TDXWaveList* owner = nullptr) : owner_(owner) {}
+
+    TWaveCollectionItem& Add();
+    TWaveCollectionItem& Items(int index);
+    const TWaveCollectionItem& Items(int index) const;
+    // Case-insensitive; a miss throws EWaveCollectionError "Wave '%s' not found".
+    TWaveCollectionItem& Find(const std::string& name);
+    const TWaveCollectionItem& Find(const std::string& name) const;
+
+    // The kit file format (kits/KitFile.h).  Loading empties the list first,
+    // once the file is open; a damaged file leaves it empty or partly filled.
+    void LoadFromFile(const std::string& path);
+    void SaveToFile(const std::string& path) const;
+    void LoadFromStream(Stream& stream);
+    void SaveToStream(Stream& stream) const;
+
+    TDXWaveList* Owner() const { return owner_; }
+
+protected:
+    std::unique_ptr<THashCollectionItem> CreateItem() override;
+
+private:
+    TDXWaveList* owner_;
+};
+
+// A sound list: owns its collection of named sounds.
+class TDXWaveList {
+public:
+    TDXWaveList() : items_(this) {}
+    TDXWaveList(const TDXWaveList&) = delete;
+    TDXWaveList& operator=(const TDXWaveList&) = delete;
+
+    TWaveCollection& Items() { return items_; }
+    const TWaveCollection& Items() const { return items_; }
+
+private:
+    TWaveCollection items_;
+};
+
+} // namespace dt
