@@ -1,0 +1,290 @@
+#include "controls/SuperTimer.h"
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QThread>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace dt {
+namespace {
+
+// Generous enough never to be reached by a working timer; it only turns a
+// broken one into a failure instead of a hang.
+constexpr int GuardMs = 10000;
+
+// Runs the event loop until `done` holds; false if it never did.
+bool runEventsUntil(const std::function<bool()>& done)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    QTimer poll;
+    poll.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (done())
+            loop.quit();
+    });
+    poll.start(1);
+    QTimer::singleShot(GuardMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+// Waits without running the event loop, so that handed-over ticks stay
+// queued; false if `done` never held.
+bool waitWithoutEvents(const std::function<bool()>& done)
+{
+    const int64_t until = TSuperTimer::NowMs() + GuardMs;
+    while (!done()) {
+        if (TSuperTimer::NowMs() > until)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+void waitForTheClockToMove()
+{
+    const int64_t start = TSuperTimer::NowMs();
+    while (TSuperTimer::NowMs() == start)
+        std::this_thread::yield();
+}
+
+TEST(SuperTimer, StartsDisabledWithTheDefaults)
+{
+    TSuperTimer timer;
+    EXPECT_FALSE(timer.Enabled());
+    EXPECT_EQ(timer.Interval(), 1000);
+    EXPECT_EQ(timer.StopTick, -1);
+    EXPECT_EQ(timer.ThreadPriority(), TThreadPriority::Higher);
+    EXPECT_FALSE(timer.CountDown());
+    EXPECT_EQ(timer.Elapsed(), 0);
+}
+
+TEST(SuperTimer, AnEnabledTimerTicksOnTheGuiThreadWithElapsedGrowing)
+{
+    // 20 ms is spun through whole; 70 ms is mostly slept.
+    for (uint16_t interval : {20, 70}) {
+        TSuperTimer timer;
+        timer.SetInterval(interval);
+        std::vector<int64_t> elapsed;
+        std::vector<int64_t> ticks;
+        bool onGuiThread = true;
+        timer.OnTimer = [&] {
+            onGuiThread = onGuiThread && QThread::currentThread() == QCoreApplication::instance()->thread();
+            elapsed.push_back(timer.Elapsed());
+            ticks.push_back(timer.Ticks());
+        };
+        timer.SetEnabled(true);
+        ASSERT_TRUE(runEventsUntil([&] { return elapsed.size() >= 3; })) << interval;
+        timer.SetEnabled(false);
+
+        EXPECT_TRUE(onGuiThread);
+        EXPECT_EQ(timer.DeliveredTicks(), elapsed.size());
+        for (size_t i = 0; i < elapsed.size(); ++i) {
+            // Every tick waits out a whole interval, so the tick count can
+            // never run behind the ticks delivered.
+            EXPECT_GE(ticks[i], static_cast<int64_t>(i + 1)) << interval;
+            if (i > 0) {
+                EXPECT_GT(elapsed[i], elapsed[i - 1]) << interval;
+            }
+        }
+    }
+}
+
+TEST(SuperTimer, IntervalZeroDisablesAndCannotBeEnabled)
+{
+    TSuperTimer timer;
+    timer.SetInterval(20);
+    timer.SetEnabled(true);
+    timer.SetInterval(0);
+    EXPECT_FALSE(timer.Enabled());
+    EXPECT_EQ(timer.Interval(), 0);
+    EXPECT_EQ(timer.Ticks(), 0);
+
+    timer.SetEnabled(true);
+    EXPECT_FALSE(timer.Enabled());
+
+    int ticks = 0;
+    timer.OnTimer = [&] { ++ticks; };
+    timer.SetInterval(20);
+    timer.SetEnabled(true);
+    EXPECT_TRUE(runEventsUntil([&] { return ticks >= 1; }));
+}
+
+TEST(SuperTimer, EnablingAnEnabledTimerKeepsItsStart)
+{
+    TSuperTimer timer;
+    timer.SetEnabled(true);
+    const int64_t start = timer.StartTime();
+    const int64_t due = timer.NextDue();
+    EXPECT_EQ(due, start + 1000);
+
+    waitForTheClockToMove();
+    timer.SetEnabled(true);
+    EXPECT_EQ(timer.StartTime(), start);
+    EXPECT_EQ(timer.NextDue(), due);
+
+    timer.SetEnabled(false);
+    timer.SetEnabled(true);
+    EXPECT_GT(timer.StartTime(), start);
+}
+
+TEST(SuperTimer, AHandlerThatDisablesItsOwnTimerGetsNoMoreTicksUntilEnabledAgain)
+{
+    TSuperTimer stopping;
+    TSuperTimer reference;
+    stopping.SetInterval(20);
+    reference.SetInterval(20);
+    int stoppingTicks = 0;
+    int referenceTicks = 0;
+    stopping.OnTimer = [&] {
+        ++stoppingTicks;
+        stopping.SetEnabled(false);
+    };
+    reference.OnTimer = [&] { ++referenceTicks; };
+    stopping.SetEnabled(true);
+    reference.SetEnabled(true);
+
+    ASSERT_TRUE(runEventsUntil([&] { return stoppingTicks >= 1 && referenceTicks >= 8; }));
+    EXPECT_EQ(stoppingTicks, 1);
+    EXPECT_FALSE(stopping.Enabled());
+
+    stopping.SetEnabled(true);
+    EXPECT_TRUE(runEventsUntil([&] { return stoppingTicks >= 2; }));
+}
+
+TEST(SuperTimer, ATickQueuedWhenTheTimerIsStoppedFromOutsideIsDropped)
+{
+    for (bool enableAgain : {false, true}) {
+        TSuperTimer timer;
+        timer.SetInterval(20);
+        std::vector<uint64_t> droppedAtTick;
+        timer.OnTimer = [&] { droppedAtTick.push_back(timer.DroppedTicks()); };
+        timer.SetEnabled(true);
+        ASSERT_TRUE(waitWithoutEvents([&] { return timer.TickPending(); }));
+
+        timer.SetEnabled(false);
+        if (enableAgain)
+            timer.SetEnabled(true);
+        ASSERT_TRUE(runEventsUntil([&] { return timer.DroppedTicks() == 1; })) << enableAgain;
+        if (!enableAgain) {
+            EXPECT_TRUE(droppedAtTick.empty());
+            timer.SetEnabled(true);
+        }
+        // The worker was released by the dropped tick and ticks on.
+        ASSERT_TRUE(runEventsUntil([&] { return !droppedAtTick.empty(); })) << enableAgain;
+        EXPECT_EQ(droppedAtTick.front(), 1u) << "the stale tick came first";
+    }
+}
+
+TEST(SuperTimer, DestroyingARunningTimerEndsItsWorker)
+{
+    const struct { const char* state; uint16_t interval; bool waitForPendingTick; } cases[] = {
+        {"sleeping", 60000, false},
+        {"spinning", 20, false},
+        {"handing a tick over", 20, true},
+    };
+    for (const auto& c : cases) {
+        auto ticks = std::make_shared<int>(0);
+        auto timer = std::make_unique<TSuperTimer>();
+        timer->SetInterval(c.interval);
+        timer->OnTimer = [ticks] { ++*ticks; };
+        timer->SetEnabled(true);
+        if (c.waitForPendingTick) {
+            ASSERT_TRUE(waitWithoutEvents([&] { return timer->TickPending(); })) << c.state;
+        }
+        timer.reset();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(*ticks, 0) << c.state;
+    }
+}
+
+TEST(SuperTimer, ACountingUpTimerStopsItselfAtStopTick)
+{
+    TSuperTimer timer;
+    timer.SetInterval(20);
+    timer.StopTick = 3;
+    std::vector<std::string> events;
+    std::vector<int64_t> ticks;
+    timer.OnTimer = [&] {
+        events.push_back("tick");
+        ticks.push_back(timer.Ticks());
+    };
+    timer.OnStop = [&] {
+        events.push_back(timer.Enabled() ? "stop while enabled" : "stop");
+    };
+    timer.SetEnabled(true);
+    ASSERT_TRUE(runEventsUntil([&] { return !events.empty() && events.back() != "tick"; }));
+
+    EXPECT_EQ(events.back(), "stop");
+    EXPECT_FALSE(timer.Enabled());
+    ASSERT_GE(ticks.size(), 1u);
+    EXPECT_GE(ticks.back(), 3);
+    for (size_t i = 0; i + 1 < ticks.size(); ++i)
+        EXPECT_LT(ticks[i], 3);
+}
+
+TEST(SuperTimer, ACountingDownTimerStopsWhenNothingIsLeft)
+{
+    TSuperTimer timer;
+    timer.SetInterval(20);
+    std::vector<int64_t> elapsed;
+    int stops = 0;
+    timer.OnTimer = [&] { elapsed.push_back(timer.Elapsed()); };
+    timer.OnStop = [&] { ++stops; };
+
+    // Counting down from nothing stops at the first tick.
+    timer.SetCountDown(true);
+    timer.SetEnabled(true);
+    ASSERT_TRUE(runEventsUntil([&] { return stops == 1; }));
+    ASSERT_EQ(elapsed.size(), 1u);
+    EXPECT_LE(elapsed[0], 0);
+
+    // Count up a while, then count that time down again.
+    timer.SetCountDown(false);
+    timer.SetEnabled(true);
+    const size_t upTo = elapsed.size() + 3;
+    ASSERT_TRUE(runEventsUntil([&] { return elapsed.size() >= upTo; }));
+    timer.SetEnabled(false);
+    EXPECT_GT(timer.Elapsed(), 0);
+    elapsed.clear();
+    const int64_t left = timer.Elapsed();
+    timer.SetCountDown(true);
+    timer.SetEnabled(true);
+    EXPECT_EQ(timer.ElapsedBase(), left);
+    ASSERT_TRUE(runEventsUntil([&] { return stops == 2; }));
+    EXPECT_FALSE(timer.Enabled());
+    ASSERT_GE(elapsed.size(), 1u);
+    EXPECT_LE(elapsed.back(), 0);
+    for (size_t i = 0; i + 1 < elapsed.size(); ++i) {
+        EXPECT_GT(elapsed[i], 0);
+        EXPECT_GT(elapsed[i], elapsed[i + 1]);
+    }
+}
+
+TEST(SuperTimer, AFailingHandlerDoesNotStopTheTimer)
+{
+    TSuperTimer timer;
+    timer.SetInterval(20);
+    int ticks = 0;
+    timer.OnTimer = [&] {
+        if (++ticks == 1)
+            throw std::runtime_error("handler failed on purpose");
+    };
+    timer.SetEnabled(true);
+    EXPECT_TRUE(runEventsUntil([&] { return ticks >= 2; }));
+}
+
+} // namespace
+} // namespace dt
