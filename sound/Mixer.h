@@ -1,0 +1,84 @@
+#pragma once
+
+#include "sound/MixerBuffer.h"
+#include "sound/MixerClock.h"
+#include "sound/MixerTypes.h"
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+namespace dt {
+
+namespace mixer_detail {
+class MixerCore;
+}
+
+// The software mixer that stands in for the platform's sound interface: it
+// makes sound buffers and mixes the playing ones into 44 100 Hz stereo
+// 16-bit output.
+//
+// Threads: buffers are used from the program's threads (calls are
+// serialised by one lock that the audio side never takes); render() is
+// called by one audio thread, or by a test pulling output offline.  render()
+// never allocates, never waits for the calling side, and never frees sound
+// data (the last reference to a released buffer's bytes is handed back and
+// dropped by the next buffer call).
+//
+// Timing: every change is stamped with the mixer's clock and heard exactly
+// latencyFrames() after the stamp.  Each render() notes the clock and the
+// frames produced so far; stamps map to output frames through a smoothed
+// line over those notes, so two calls a timer tick apart are heard exactly
+// that far apart, whatever the size and timing of the pulls.  With a clock
+// that stands still between pulls, a change is heard latencyFrames() after
+// the start of the first render() that follows it.
+class SoundMixer {
+public:
+    static constexpr uint32_t kOutputRate = 44100;
+    static constexpr uint32_t kOutputChannels = 2;
+    // 30 ms: one 1024-frame device period plus room for callback jitter.
+    static constexpr uint32_t kDefaultLatencyFrames = 1323;
+    // Buffers (duplicates included) that can exist at once.
+    static constexpr uint32_t kMaxBuffers = 4096;
+    // Largest buffer, in bytes.
+    static constexpr uint32_t kMaxBufferBytes = 0x0FFFFFFF;
+
+    // An empty clock means the steady clock.  Offline use passes a
+    // ManualClock's function and moves it along with the frames pulled.
+    explicit SoundMixer(MixClock clock = {}, uint32_t latencyFrames = kDefaultLatencyFrames);
+    ~SoundMixer();
+    SoundMixer(const SoundMixer&) = delete;
+    SoundMixer& operator=(const SoundMixer&) = delete;
+
+    // A buffer of bytes in format (PCM, 8-bit unsigned or 16-bit signed,
+    // one or two channels, block align = channels x bytes per sample, rate
+    // 100 .. 200000 Hz), filled with silence.  With MixerFlags::Primary it
+    // makes the primary buffer instead (bytes 0, format ignored), which
+    // stands for the output itself.  Null on refusal, with the reason in
+    // *result: MixBadFormat, MixInvalidParam (size), MixOutOfMemory.
+    std::shared_ptr<MixerBuffer> createBuffer(const PcmFormat& format, uint32_t bytes, uint32_t flags,
+                                              MixResult* result = nullptr);
+
+    // A new buffer sharing original's sound bytes (no copy) with its own
+    // position and state, stopped at 0, starting with original's volume, pan
+    // and frequency.
+    std::shared_ptr<MixerBuffer> duplicate(const std::shared_ptr<MixerBuffer>& original,
+                                           MixResult* result = nullptr);
+
+    // Mixes the next frames of output (interleaved left, right).
+    void render(int16_t* stereoOut, size_t frames);
+
+    uint64_t framesRendered() const;
+    uint32_t latencyFrames() const;
+    std::chrono::steady_clock::time_point now() const;
+    PcmFormat outputFormat() const { return PcmFormat::make(kOutputRate, 16, kOutputChannels); }
+
+    // Every buffer made so far is lost once (see MixerBuffer::simulateLossOnce).
+    void simulateLossOnce();
+
+private:
+    std::shared_ptr<mixer_detail::MixerCore> core_;
+};
+
+} // namespace dt

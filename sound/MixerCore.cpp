@@ -1,0 +1,422 @@
+#include "sound/MixerCore.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace dt::mixer_detail {
+namespace {
+
+constexpr uint64_t kUnitStep = uint64_t(1) << 32;
+constexpr uint64_t kFractionMask = kUnitStep - 1;
+constexpr double kNominalNsPerFrame = 1e9 / MixerCore::kOutputRate;
+
+// The device reference is smoothed by a second-order loop: device callbacks
+// arrive with a few milliseconds of jitter, and every start would carry that
+// jitter without it.  A reference further off than kResyncNs (a stall, the
+// first callbacks) is taken as it is.
+constexpr double kPhaseGain = 0.2;
+constexpr double kRateGain = 0.02;
+constexpr double kResyncNs = 15e6;
+
+template <int Bits>
+inline float sampleAt(const uint8_t* data, size_t index)
+{
+    if constexpr (Bits == 16) {
+        int16_t value;
+        std::memcpy(&value, data + 2 * index, sizeof value);
+        return static_cast<float>(value);
+    } else {
+        // 8-bit data is unsigned with silence at 128.
+        return (static_cast<float>(data[index]) - 128.0f) * 256.0f;
+    }
+}
+
+// Adds count output frames of one voice to mix (interleaved stereo floats in
+// 16-bit units) and advances it.  Returns true when a one-shot voice ran off
+// its end.
+template <int Bits, int Channels>
+bool mixVoice(Voice& voice, float* mix, uint32_t count)
+{
+    const uint8_t* data = voice.bytes;
+    const uint32_t frames = voice.frames;
+    const uint64_t end = uint64_t(frames) << 32;
+    const uint64_t step = voice.step;
+    const float left = voice.gainLeft;
+    const float right = voice.gainRight;
+    uint64_t pos = voice.pos;
+    uint32_t done = 0;
+    bool ended = false;
+
+    if (step == kUnitStep && (pos & kFractionMask) == 0) {
+        while (done < count) {
+            const uint32_t index = static_cast<uint32_t>(pos >> 32);
+            const uint32_t run = std::min(count - done, frames - index);
+            float* out = mix + 2 * done;
+            for (uint32_t k = 0; k < run; ++k) {
+                const size_t frame = size_t(index) + k;
+                if constexpr (Channels == 1) {
+                    const float s = sampleAt<Bits>(data, frame);
+                    out[2 * k] += s * left;
+                    out[2 * k + 1] += s * right;
+                } else {
+                    out[2 * k] += sampleAt<Bits>(data, 2 * frame) * left;
+                    out[2 * k + 1] += sampleAt<Bits>(data, 2 * frame + 1) * right;
+                }
+            }
+            done += run;
+            pos += uint64_t(run) << 32;
+            if (pos >= end) {
+                if (!voice.looping) {
+                    ended = true;
+                    break;
+                }
+                pos = 0;
+            }
+        }
+    } else {
+        for (; done < count; ++done) {
+            const uint32_t index = static_cast<uint32_t>(pos >> 32);
+            uint32_t next = index + 1;
+            if (next >= frames)
+                next = voice.looping ? 0 : index;
+            const float fraction = static_cast<float>(pos & kFractionMask) * 0x1p-32f;
+            float* out = mix + 2 * done;
+            if constexpr (Channels == 1) {
+                const float a = sampleAt<Bits>(data, index);
+                const float s = a + (sampleAt<Bits>(data, next) - a) * fraction;
+                out[0] += s * left;
+                out[1] += s * right;
+            } else {
+                const float al = sampleAt<Bits>(data, 2 * size_t(index));
+                const float ar = sampleAt<Bits>(data, 2 * size_t(index) + 1);
+                const float l = al + (sampleAt<Bits>(data, 2 * size_t(next)) - al) * fraction;
+                const float r = ar + (sampleAt<Bits>(data, 2 * size_t(next) + 1) - ar) * fraction;
+                out[0] += l * left;
+                out[1] += r * right;
+            }
+            pos += step;
+            if (pos >= end) {
+                if (!voice.looping) {
+                    ended = true;
+                    ++done;
+                    break;
+                }
+                pos %= end;
+            }
+        }
+    }
+    voice.pos = ended ? 0 : pos;
+    return ended;
+}
+
+bool mixAny(Voice& voice, float* mix, uint32_t count)
+{
+    if (voice.bits == 16)
+        return voice.channels == 1 ? mixVoice<16, 1>(voice, mix, count) : mixVoice<16, 2>(voice, mix, count);
+    return voice.channels == 1 ? mixVoice<8, 1>(voice, mix, count) : mixVoice<8, 2>(voice, mix, count);
+}
+
+} // namespace
+
+bool formatSupported(const PcmFormat& format)
+{
+    return format.formatTag == PcmFormat::TagPcm && (format.channels == 1 || format.channels == 2) &&
+           (format.bitsPerSample == 8 || format.bitsPerSample == 16) &&
+           format.blockAlign == format.channels * (format.bitsPerSample / 8) &&
+           format.samplesPerSec >= uint32_t(MixerRange::FrequencyMin) &&
+           format.samplesPerSec <= uint32_t(MixerRange::FrequencyMax);
+}
+
+MixerCore::MixerCore(MixClock clock, uint32_t latencyFrames)
+    : clock_(std::move(clock)),
+      latencyFrames_(latencyFrames),
+      commands_(kCommandCapacity),
+      // Only releases hand data back and each comes from one command, so
+      // this can never fill while commands are being taken.
+      returns_(kCommandCapacity),
+      reports_(new VoiceReport[kMaxVoices]),
+      voices_(new Voice[kMaxVoices]),
+      active_(new uint32_t[kMaxVoices]),
+      mix_(new float[2 * kBlockFrames])
+{
+    freeSlots_.reserve(kMaxVoices);
+    for (uint32_t slot = kMaxVoices; slot > 0; --slot)
+        freeSlots_.push_back(slot - 1);
+    owners_.assign(kMaxVoices, nullptr);
+    nsPerFrame_ = kNominalNsPerFrame;
+}
+
+MixerCore::~MixerCore() = default;
+
+int64_t MixerCore::nowNs() const
+{
+    const auto t = clock_ ? clock_() : std::chrono::steady_clock::now();
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+}
+
+std::chrono::steady_clock::time_point MixerCore::now() const
+{
+    return clock_ ? clock_() : std::chrono::steady_clock::now();
+}
+
+std::optional<uint32_t> MixerCore::acquireSlot()
+{
+    collectReturns();
+    if (freeSlots_.empty())
+        return std::nullopt;
+    const uint32_t slot = freeSlots_.back();
+    freeSlots_.pop_back();
+    return slot;
+}
+
+void MixerCore::releaseSlot(uint32_t slot)
+{
+    owners_[slot] = nullptr;
+    Command command;
+    command.kind = CommandKind::Release;
+    command.slot = slot;
+    // The slot is only reused once its release is queued, so that the audio
+    // thread sees the release before any command of the next owner.
+    if (submit(std::move(command)))
+        freeSlots_.push_back(slot);
+    else
+        pendingReleases_.push_back(slot);
+}
+
+std::vector<MixerBuffer*> MixerCore::liveBuffers() const
+{
+    std::vector<MixerBuffer*> buffers;
+    for (MixerBuffer* owner : owners_)
+        if (owner)
+            buffers.push_back(owner);
+    return buffers;
+}
+
+void MixerCore::collectReturns()
+{
+    std::shared_ptr<const SoundData> data;
+    while (returns_.pop(data))
+        data.reset();
+}
+
+void MixerCore::flushPendingReleases()
+{
+    while (!pendingReleases_.empty() && !commands_.full()) {
+        const uint32_t slot = pendingReleases_.back();
+        Command command;
+        command.kind = CommandKind::Release;
+        command.slot = slot;
+        command.seq = ++nextSeq_;
+        command.stampNs = nowNs();
+        commands_.push(std::move(command));
+        pendingReleases_.pop_back();
+        freeSlots_.push_back(slot);
+    }
+}
+
+uint64_t MixerCore::submit(Command&& command)
+{
+    collectReturns();
+    flushPendingReleases();
+    if (commands_.full())
+        return 0;
+    command.seq = ++nextSeq_;
+    command.stampNs = nowNs();
+    command.targetKnown = false;
+    const uint64_t seq = command.seq;
+    commands_.push(std::move(command));
+    return seq;
+}
+
+void MixerCore::updateReference(int64_t nowNs)
+{
+    const uint64_t frames = framesDone_;
+    if (haveReference_ && nowNs > lastRawNs_ && frames > anchorFrames_) {
+        const double elapsed = static_cast<double>(frames - anchorFrames_);
+        const double predicted = anchorNs_ + elapsed * nsPerFrame_;
+        const double error = static_cast<double>(nowNs - epochNs_) - predicted;
+        if (std::fabs(error) < kResyncNs) {
+            anchorNs_ = predicted + kPhaseGain * error;
+            nsPerFrame_ = std::clamp(nsPerFrame_ + kRateGain * error / elapsed,
+                                     kNominalNsPerFrame * 0.9, kNominalNsPerFrame * 1.1);
+            anchorFrames_ = frames;
+            lastRawNs_ = nowNs;
+            return;
+        }
+    }
+    if (!haveReference_) {
+        haveReference_ = true;
+        epochNs_ = nowNs;
+    }
+    // A clock standing still, a stall or the first callback: take the
+    // reference as it is.
+    anchorNs_ = static_cast<double>(nowNs - epochNs_);
+    anchorFrames_ = frames;
+    lastRawNs_ = nowNs;
+}
+
+int64_t MixerCore::targetFrame(int64_t stampNs) const
+{
+    const double sinceAnchor = static_cast<double>(stampNs - epochNs_) - anchorNs_;
+    return std::llround(static_cast<double>(anchorFrames_) + sinceAnchor / nsPerFrame_) + latencyFrames_;
+}
+
+void MixerCore::render(int16_t* stereoOut, size_t frames)
+{
+    if (frames == 0)
+        return;
+    updateReference(nowNs());
+    while (frames > 0) {
+        const uint32_t block = static_cast<uint32_t>(std::min<size_t>(frames, kBlockFrames));
+        renderBlock(stereoOut, block);
+        stereoOut += 2 * size_t(block);
+        frames -= block;
+    }
+}
+
+void MixerCore::renderBlock(int16_t* out, uint32_t frames)
+{
+    std::fill(mix_.get(), mix_.get() + 2 * size_t(frames), 0.0f);
+    const int64_t blockStart = static_cast<int64_t>(framesDone_);
+    uint32_t cursor = 0;
+    while (Command* command = commands_.front()) {
+        if (!command->targetKnown) {
+            // Commands keep their order even when the reference moves
+            // between two of them.
+            command->target = std::max(targetFrame(command->stampNs), lastTarget_);
+            command->targetKnown = true;
+            lastTarget_ = command->target;
+        }
+        const int64_t offset = command->target - blockStart;
+        if (offset >= frames)
+            break;
+        if (offset > cursor) {
+            mixVoices(cursor, static_cast<uint32_t>(offset));
+            cursor = static_cast<uint32_t>(offset);
+        }
+        if (!apply(*command))
+            break;
+        commands_.pop();
+    }
+    mixVoices(cursor, frames);
+
+    for (uint32_t i = 0; i < activeCount_; ++i) {
+        const uint32_t slot = active_[i];
+        reports_[slot].position.store(static_cast<uint32_t>(voices_[slot].pos >> 32), std::memory_order_relaxed);
+    }
+
+    const float* mix = mix_.get();
+    for (size_t i = 0; i < 2 * size_t(frames); ++i)
+        out[i] = static_cast<int16_t>(std::lrintf(std::clamp(mix[i], -32768.0f, 32767.0f)));
+
+    framesDone_ += frames;
+    framesRendered_.store(framesDone_, std::memory_order_release);
+}
+
+bool MixerCore::apply(Command& command)
+{
+    const uint32_t slot = command.slot;
+    Voice& voice = voices_[slot];
+    VoiceReport& report = reports_[slot];
+    switch (command.kind) {
+    case CommandKind::Attach:
+        if (voice.data && !returns_.push(std::move(voice.data)))
+            return false;
+        deactivate(slot);
+        voice.data = std::move(command.data);
+        voice.bytes = voice.data->bytes.get();
+        voice.frames = command.frames;
+        voice.channels = command.channels;
+        voice.bits = command.bits;
+        voice.playing = false;
+        voice.looping = false;
+        voice.pos = 0;
+        voice.step = command.step;
+        voice.gainLeft = command.gainLeft;
+        voice.gainRight = command.gainRight;
+        voice.playSeq = 0;
+        break;
+    case CommandKind::Release:
+        // The last reference to the data goes back to the calling side, which
+        // frees it outside the audio thread.
+        if (voice.data && !returns_.push(std::move(voice.data)))
+            return false;
+        deactivate(slot);
+        voice.data.reset();
+        voice.bytes = nullptr;
+        voice.playing = false;
+        voice.pos = 0;
+        break;
+    case CommandKind::Play:
+        if (!voice.bytes)
+            break;
+        voice.looping = command.looping;
+        voice.playSeq = command.seq;
+        if (!voice.playing) {
+            voice.playing = true;
+            activate(slot);
+        }
+        break;
+    case CommandKind::Stop:
+        voice.playing = false;
+        deactivate(slot);
+        break;
+    case CommandKind::SetPosition:
+        voice.pos = uint64_t(command.position) << 32;
+        break;
+    case CommandKind::SetGain:
+        voice.gainLeft = command.gainLeft;
+        voice.gainRight = command.gainRight;
+        break;
+    case CommandKind::SetStep:
+        voice.step = command.step;
+        break;
+    }
+    report.position.store(static_cast<uint32_t>(voice.pos >> 32), std::memory_order_relaxed);
+    report.appliedSeq.store(command.seq, std::memory_order_release);
+    return true;
+}
+
+void MixerCore::mixVoices(uint32_t from, uint32_t to)
+{
+    if (to <= from)
+        return;
+    float* mix = mix_.get() + 2 * size_t(from);
+    for (uint32_t i = 0; i < activeCount_;) {
+        const uint32_t slot = active_[i];
+        Voice& voice = voices_[slot];
+        if (mixAny(voice, mix, to - from)) {
+            voice.playing = false;
+            VoiceReport& report = reports_[slot];
+            report.position.store(0, std::memory_order_relaxed);
+            report.endedPlaySeq.store(voice.playSeq, std::memory_order_release);
+            deactivate(slot);
+            continue;
+        }
+        ++i;
+    }
+}
+
+void MixerCore::activate(uint32_t slot)
+{
+    Voice& voice = voices_[slot];
+    if (voice.activeIndex >= 0)
+        return;
+    voice.activeIndex = static_cast<int32_t>(activeCount_);
+    active_[activeCount_++] = slot;
+}
+
+void MixerCore::deactivate(uint32_t slot)
+{
+    Voice& voice = voices_[slot];
+    if (voice.activeIndex < 0)
+        return;
+    const uint32_t index = static_cast<uint32_t>(voice.activeIndex);
+    const uint32_t last = active_[--activeCount_];
+    active_[index] = last;
+    voices_[last].activeIndex = static_cast<int32_t>(index);
+    voice.activeIndex = -1;
+}
+
+} // namespace dt::mixer_detail

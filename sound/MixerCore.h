@@ -1,0 +1,155 @@
+#pragma once
+
+#include "sound/MixerClock.h"
+#include "sound/MixerRing.h"
+#include "sound/MixerTypes.h"
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace dt {
+class MixerBuffer;
+}
+
+namespace dt::mixer_detail {
+
+// The sample bytes of a buffer, shared by the buffer, its duplicates and the
+// voices that play them.
+struct SoundData {
+    std::unique_ptr<uint8_t[]> bytes;
+    uint32_t size = 0;
+};
+
+// The formats buffers can hold: PCM, 8-bit unsigned or 16-bit signed, one or
+// two channels, block align = channels x bytes per sample, 100 .. 200000 Hz.
+bool formatSupported(const PcmFormat& format);
+
+enum class CommandKind : uint8_t { Attach, Release, Play, Stop, SetPosition, SetGain, SetStep };
+
+// One change of a voice, stamped on the calling thread and carried out by
+// the audio thread at the output frame the stamp maps to.
+struct Command {
+    CommandKind kind = CommandKind::Stop;
+    bool looping = false;
+    bool targetKnown = false;
+    uint8_t channels = 0;
+    uint8_t bits = 0;
+    uint32_t slot = 0;
+    uint32_t frames = 0;
+    uint32_t position = 0;
+    float gainLeft = 1.0f;
+    float gainRight = 1.0f;
+    uint64_t step = 0;
+    uint64_t seq = 0;
+    int64_t stampNs = 0;
+    int64_t target = 0;
+    std::shared_ptr<const SoundData> data;
+};
+
+// What the audio thread tells the buffers about their voice: the last
+// command it carried out, the frame it has mixed up to, and which play ran
+// out at the end of a one-shot sound.
+struct VoiceReport {
+    std::atomic<uint64_t> appliedSeq{0};
+    std::atomic<uint64_t> endedPlaySeq{0};
+    std::atomic<uint32_t> position{0};
+};
+
+// A voice's playing state, owned by the audio thread.  Positions are frames
+// in 32.32 fixed point.
+struct Voice {
+    std::shared_ptr<const SoundData> data;
+    const uint8_t* bytes = nullptr;
+    uint32_t frames = 0;
+    uint8_t channels = 0;
+    uint8_t bits = 0;
+    bool playing = false;
+    bool looping = false;
+    uint64_t pos = 0;
+    uint64_t step = uint64_t(1) << 32;
+    float gainLeft = 1.0f;
+    float gainRight = 1.0f;
+    uint64_t playSeq = 0;
+    int32_t activeIndex = -1;
+};
+
+class MixerCore {
+public:
+    static constexpr uint32_t kOutputRate = 44100;
+    static constexpr uint32_t kMaxVoices = 4096;
+    static constexpr uint32_t kCommandCapacity = 8192;
+    static constexpr uint32_t kBlockFrames = 1024;
+
+    MixerCore(MixClock clock, uint32_t latencyFrames);
+    ~MixerCore();
+
+    MixerCore(const MixerCore&) = delete;
+    MixerCore& operator=(const MixerCore&) = delete;
+
+    // Calling side.  Everything below up to render() is used with guard()
+    // held, so several non-audio threads may share the buffers.
+    std::unique_lock<std::mutex> guard() { return std::unique_lock<std::mutex>(mutex_); }
+    std::optional<uint32_t> acquireSlot();
+    void setOwner(uint32_t slot, MixerBuffer* owner) { owners_[slot] = owner; }
+    void releaseSlot(uint32_t slot);
+    // Stamps and queues a command; 0 when the queue is full.
+    uint64_t submit(Command&& command);
+    const VoiceReport& report(uint32_t slot) const { return reports_[slot]; }
+    std::vector<MixerBuffer*> liveBuffers() const;
+    int64_t nowNs() const;
+
+    // Audio side: a single thread at a time.
+    void render(int16_t* stereoOut, size_t frames);
+
+    uint64_t framesRendered() const { return framesRendered_.load(std::memory_order_acquire); }
+    uint32_t latencyFrames() const { return latencyFrames_; }
+    std::chrono::steady_clock::time_point now() const;
+
+private:
+    void collectReturns();
+    void flushPendingReleases();
+
+    void updateReference(int64_t nowNs);
+    int64_t targetFrame(int64_t stampNs) const;
+    void renderBlock(int16_t* out, uint32_t frames);
+    bool apply(Command& command);
+    void mixVoices(uint32_t from, uint32_t to);
+    void activate(uint32_t slot);
+    void deactivate(uint32_t slot);
+
+    const MixClock clock_;
+    const uint32_t latencyFrames_;
+
+    // Calling side, under mutex_.
+    std::mutex mutex_;
+    uint64_t nextSeq_ = 0;
+    std::vector<uint32_t> freeSlots_;
+    std::vector<uint32_t> pendingReleases_;
+    std::vector<MixerBuffer*> owners_;
+
+    SpscRing<Command> commands_;
+    SpscRing<std::shared_ptr<const SoundData>> returns_;
+    std::unique_ptr<VoiceReport[]> reports_;
+
+    // Audio side.
+    std::unique_ptr<Voice[]> voices_;
+    std::unique_ptr<uint32_t[]> active_;
+    uint32_t activeCount_ = 0;
+    std::unique_ptr<float[]> mix_;
+    uint64_t framesDone_ = 0;
+    int64_t lastTarget_ = 0;
+    bool haveReference_ = false;
+    int64_t epochNs_ = 0;
+    int64_t lastRawNs_ = 0;
+    double anchorNs_ = 0.0;
+    uint64_t anchorFrames_ = 0;
+    double nsPerFrame_ = 0.0;
+
+    std::atomic<uint64_t> framesRendered_{0};
+};
+
+} // namespace dt::mixer_detail
