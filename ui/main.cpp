@@ -1,1 +1,74 @@
-int main() { return 0; }
+#include "app/GridColor.h"
+#include "app/IntroScreen.h"
+#include "app/Options.h"
+#include "app/Program.h"
+#include "kits/KitList.h"
+#include "kits/KitListView.h"
+#include "kits/KitMaker.h"
+#include "render/RenderWindow.h"
+#include "samples/ExtraSamples.h"
+#include "samples/SampleEditor.h"
+#include "sequencer/Sequencer.h"
+#include "ui/FormView.h"
+#include "ui/OptionsView.h"
+#include "ui/QtDialogs.h"
+#include "ui/SequenceView.h"
+
+#include <QApplication>
+#include <QScreen>
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Qt aborts with a long message when it finds no display; say it plainly.
+bool haveDisplay()
+{
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform)
+        return true;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x11 && *x11) || (wayland && *wayland);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!haveDisplay()) {
+        std::fprintf(stderr, "drumtide: no graphical display (DISPLAY is not set); "
+                             "start it from a desktop session or under Xvfb.\n");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Drumtide");
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    dt::QtDialogs dialogs;
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    dt::Program program(dialogs, screen.width(), screen.height());
+    program.CreateForms();
+    const dt::Forms& forms = program.forms;
+
+    auto mainView = std::make_unique<dt::SequenceView>(*forms.Sequence);
+    dialogs.setParent(mainView.get());
+    std::vector<std::unique_ptr<QWidget>> views;
+    views.push_back(std::make_unique<dt::FormView>(*forms.MainForm));
+    views.push_back(std::make_unique<dt::KitListView>(*forms.Kit_List));
+    views.push_back(std::make_unique<dt::FormView>(*forms.Form1));
+    views.push_back(std::make_unique<dt::FormView>(*forms.Makit));
+    views.push_back(std::make_unique<dt::FormView>(*forms.IntroScreen, Qt::FramelessWindowHint));
+    views.push_back(std::make_unique<dt::OptionsView>(*forms.Form2));
+    views.push_back(std::make_unique<dt::FormView>(*forms.Samples, Qt::FramelessWindowHint));
+    views.push_back(std::make_unique<dt::FormView>(*forms.GridColor));
+    mainView->raise();
+
+    const int result = app.exec();
+    views.clear();
+    mainView.reset();
+    return result;
+}

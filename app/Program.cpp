@@ -1,0 +1,61 @@
+#include "app/Program.h"
+
+#include "app/GridColor.h"
+#include "app/IntroScreen.h"
+#include "app/Options.h"
+#include "common/HandlerGuard.h"
+#include "kits/KitList.h"
+#include "kits/KitMaker.h"
+#include "render/RenderWindow.h"
+#include "samples/ExtraSamples.h"
+#include "samples/SampleEditor.h"
+#include "sequencer/Sequencer.h"
+
+#include <type_traits>
+
+namespace dt {
+
+Program::Program(UserDialogs& dialogs, int screenWidth, int screenHeight)
+{
+    forms.dialogs = &dialogs;
+    forms.screenWidth = screenWidth;
+    forms.screenHeight = screenHeight;
+}
+
+Program::~Program()
+{
+    // Windows go in the reverse order of their creation; the main window,
+    // which owns the kit and the timers, last.
+    forms = Forms{forms.dialogs, forms.screenWidth, forms.screenHeight};
+    gridColor_.reset();
+    samples_.reset();
+    form2_.reset();
+    introScreen_.reset();
+    makit_.reset();
+    form1_.reset();
+    kitList_.reset();
+    mainForm_.reset();
+    sequence_.reset();
+}
+
+void Program::CreateForms()
+{
+    UserDialogs& dialogs = *forms.dialogs;
+    auto create = [&](auto& owner, auto*& slot, auto&& formCreate) {
+        using Form = typename std::remove_reference_t<decltype(owner)>::element_type;
+        owner = std::make_unique<Form>(forms);
+        slot = owner.get();
+        guarded(dialogs, [&] { formCreate(*owner); });
+    };
+    create(sequence_, forms.Sequence, [](TSequence& f) { f.FormCreate(); });
+    create(mainForm_, forms.MainForm, [](TMainForm& f) { f.FormCreate(); });
+    create(kitList_, forms.Kit_List, [](TKit_List& f) { f.FormCreate(); });
+    create(form1_, forms.Form1, [](TForm1&) {});
+    create(makit_, forms.Makit, [](TMakit&) {});
+    create(introScreen_, forms.IntroScreen, [](TIntroScreen& f) { f.FormCreate(); });
+    create(form2_, forms.Form2, [](TForm2&) {});
+    create(samples_, forms.Samples, [](TSamples& f) { f.FormCreate(); });
+    create(gridColor_, forms.GridColor, [](TGridColor& f) { f.FormCreate(); });
+}
+
+} // namespace dt

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "app/Forms.h"
+
+#include <memory>
+
+namespace dt {
+
+class UserDialogs;
+
+// The program entry's part that knows no screen: it creates the windows'
+// logic in their fixed order, the main window first (whose creation runs
+// the start-up sequence), and owns them until the program ends.
+class Program {
+public:
+    Program(UserDialogs& dialogs, int screenWidth, int screenHeight);
+    ~Program();
+    Program(const Program&) = delete;
+    Program& operator=(const Program&) = delete;
+
+    void CreateForms();
+
+    Forms forms;
+
+private:
+    std::unique_ptr<TSequence> sequence_;
+    std::unique_ptr<TMainForm> mainForm_;
+    std::unique_ptr<TKit_List> kitList_;
+    std::unique_ptr<TForm1> form1_;
+    std::unique_ptr<TMakit> makit_;
+    std::unique_ptr<TIntroScreen> introScreen_;
+    std::unique_ptr<TForm2> form2_;
+    std::unique_ptr<TSamples> samples_;
+    std::unique_ptr<TGridColor> gridColor_;
+};
+
+} // namespace dt

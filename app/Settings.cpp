@@ -1,0 +1,81 @@
+#include "sequencer/Sequencer.h"
+
+#include "common/Files.h"
+#include "common/HandlerGuard.h"
+#include "common/Numbers.h"
+
+#include <cstdio>
+
+namespace dt {
+
+namespace {
+
+const int SettingsLines = 19;
+
+std::string slotFileName(const std::string& folder, int slot)
+{
+    return joinPath(folder, "temp/sample" + intToStr(slot) + ".wav");
+}
+
+// The settings file's line n, read from the line buffer.  A file with too
+// few lines fails as an empty line would.
+std::string settingsLine(const ListModel& lines, int n)
+{
+    return n < lines.count() ? lines.item(n) : std::string();
+}
+
+} // namespace
+
+void TSequence::readSettingsFile()
+{
+    MusicPad.assignItems(readLines(InWorkingFolder("Panning.dat")));
+}
+
+void TSequence::applyKitPans()
+{
+    // Positions the kit does not have (a kit of fewer than 16 instruments)
+    // keep their line in the file but give no sound a pan.
+    for (int j = 1; j <= 16 && j <= KitLastIndex; ++j) {
+        if (ComboBox1.item(j).empty())
+            continue;
+        const int pan = strToInt(settingsLine(MusicPad, j));
+        DXWaveList1.Items().Find(ComboBox1.item(j)).SetPan(pan);
+    }
+}
+
+void TSequence::applyGridColours()
+{
+    StringGrid1.setColor(strToInt(settingsLine(MusicPad, 17)));
+    StringGrid1.setFontColor(strToInt(settingsLine(MusicPad, 18)));
+}
+
+void TSequence::resetSlotFiles()
+{
+    for (int n = 1; n <= 32; ++n)
+        std::remove(slotFileName(WorkingFolder, n).c_str());
+    const std::string blank = InWorkingFolder("Blank.wav");
+    for (int n = 1; n <= 32; ++n)
+        copyFileNoOverwrite(blank, slotFileName(WorkingFolder, n));
+}
+
+bool TSequence::FormClose()
+{
+    return guarded(dialogs(), [this] {
+        MusicPad.clear();
+        std::vector<std::string> lines;
+        for (int i = 0; i <= 16; ++i) {
+            int pan = 0;
+            const std::string name = i <= KitLastIndex ? ComboBox1.item(i) : std::string();
+            if (!name.empty())
+                pan = DXWaveList1.Items().Find(name).Pan();
+            lines.push_back(intToStr(pan));
+        }
+        lines.push_back(intToStr(StringGrid1.color()));
+        lines.push_back(intToStr(StringGrid1.fontColor()));
+        MusicPad.assignItems(lines);
+        writeLinesAtomic(joinPath(WorkingFolder, "Panning.dat"), lines);
+        MusicPad.clear();
+    });
+}
+
+} // namespace dt

@@ -1,0 +1,132 @@
+#pragma once
+
+#include "common/ControlModels.h"
+#include "common/GridModel.h"
+#include "common/UserDialogs.h"
+#include "common/Window.h"
+#include "controls/BJKnob.h"
+#include "controls/SuperTimer.h"
+#include "sequencer/CellSound.h"
+#include "sound/WaveCollection.h"
+
+#include <memory>
+#include <string>
+
+namespace dt {
+
+class TDXSound;
+
+// The main window "Drumtide Pro v6.0": it holds the one pattern (in its
+// grid), the instrument list of the current kit, the pattern library and
+// play list, the two playback timers and the state shared by editing,
+// playback, files and rendering.  Its view only draws these models and
+// calls the handlers below.
+class TSequence : public TForm {
+    Q_OBJECT
+public:
+    static constexpr int GridColumns = 7;
+    static constexpr int GridCapacityRows = 66;
+    static constexpr int DefaultGridColor = 64 * 65536 + 221 * 256 + 170;
+    static constexpr int DefaultGridFontColor = 128 * 65536 + 64 * 256 + 64;
+
+    explicit TSequence(Forms& forms, QObject* parent = nullptr);
+    ~TSequence() override;
+
+    // The pattern: StringGrid1 and the instrument list ComboBox1.
+    GridModel StringGrid1{GridColumns, GridCapacityRows};
+    ListModel ComboBox1;
+    ListModel TimeBar;
+    LabelModel Label15; // "Time/Bar"
+
+    // Tempo knob, its BPM box, the pan knob.
+    TBJKnob Delay;
+    LabelModel Label6;
+    LabelModel Label5;  // "BPM"
+    LabelModel Label16; // "+"
+    LabelModel Label17; // "_"
+    TBJKnob Panning;
+
+    // Pattern name, loop count, library and play list.
+    EditModel Edit2;
+    LabelModel Label13; // "Pattern name"
+    SpinModel Loop;
+    LabelModel Label14; // "Loops"
+    ListModel MusicLib;
+    LabelModel Label1; // "Pattern Library"
+    ListModel SongList;
+    LabelModel Label2; // "Play List"
+    ButtonModel UpDown1;
+
+    // The round buttons, by component name.
+    ButtonModel BitBtn1, BitBtn2, LibBin, SongBin, BitBtn3, BitBtn5, BitBtn4, BitBtn6, BitBtn14,
+        BitBtn7, BitBtn8, BitBtn10, BitBtn12, BitBtn9, BitBtn13, BitBtn11;
+
+    // Hidden helpers: the line buffer for text files and the play sequence.
+    ListModel MusicPad;
+    ListModel MainPlay;
+
+    // The current kit on the window's sound device, and the two timers.
+    std::unique_ptr<TDXSound> DXSound1;
+    TDXWaveList DXWaveList1;
+    TSuperTimer DXTimer1; // play-list playback
+    TSuperTimer DXTimer2; // pattern playback
+
+    // Window state shared by editing, playback and files.
+    std::string StopMarker;
+    int StepDelay = 60;
+    int StepInterval = 120;
+    int PrimaryRate = 44200;
+    int PrimaryBits = 16;
+    int PlayPos = 0;
+    int PlayLength = 0;
+    int PlayRow = 0;
+    std::string ChosenLength;
+    std::string ChosenTime;
+    std::string WorkingFolder;
+    int CellJump = 0;
+    int KitLastIndex = -1;
+    std::string KitFileName = "power.dxg";
+    bool FirstKitLoad = true;
+    bool PatternOnce = true;
+    bool SongOnce = true;
+    bool PerPatternSpeed = true;
+
+    // Start-up and shutdown.
+    void FormCreate();
+    // Writes Panning.dat; false (with the message shown) keeps the window open.
+    bool FormClose();
+
+    // Length/time choice.
+    void TimeBarChange();
+    void BitBtn13Click();
+    void WriteStepLabels(int length, int time);
+    void WriteChannelRow();
+
+    // Tempo.
+    void DelayChange();
+    void DelayMouseMove() { DelayChange(); }
+
+    // Kits.
+    void GetDrumLibrary();
+    void SoundLibrary1Click();
+
+    // What a cell's text plays.
+    CellSound ResolveCell(const std::string& text) const;
+    // The file a bare or relative name means: the working folder's.
+    std::string InWorkingFolder(const std::string& name) const;
+
+private:
+    void readSettingsFile();
+    void applyKitPans();
+    void applyGridColours();
+    void resetSlotFiles();
+};
+
+// The readout of the tempo box for a step delay d: 7200 / d rounded.
+std::string tempoReadout(int stepDelay);
+
+// The length and time texts of a TimeBar entry ("16 | 4" gives "16", "4").
+std::string timeBarLength(const std::string& entry);
+std::string timeBarTime(const std::string& entry);
+
+} // namespace dt

@@ -1,0 +1,23 @@
+#include "sequencer/Sequencer.h"
+
+#include "common/Numbers.h"
+
+namespace dt {
+
+std::string tempoReadout(int stepDelay)
+{
+    if (stepDelay == 0)
+        return "0";
+    return intToStr(roundHalfEven(7200.0 / stepDelay));
+}
+
+void TSequence::DelayChange()
+{
+    StepDelay = roundHalfEvenInt(Delay.Value());
+    StepInterval = 2 * StepDelay;
+    if (PerPatternSpeed)
+        DXTimer1.SetInterval(static_cast<uint16_t>(StepInterval));
+    Label6.setCaption(tempoReadout(StepDelay));
+}
+
+} // namespace dt

@@ -1,0 +1,164 @@
+#include "ScriptedDialogs.h"
+#include "WorkingFolder.h"
+
+#include "app/Program.h"
+#include "common/Errors.h"
+#include "sequencer/Sequencer.h"
+
+#include <gtest/gtest.h>
+
+namespace dt {
+namespace {
+
+using test::kitName;
+
+class PatternGrid : public ::testing::Test {
+protected:
+    test::WorkingFolder folder;
+    test::ScriptedDialogs dialogs;
+    Program program{dialogs, 1024, 768};
+    TSequence* s = nullptr;
+
+    void SetUp() override
+    {
+        program.CreateForms();
+        s = program.forms.Sequence;
+        ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    }
+
+    void choose(const std::string& entry)
+    {
+        s->TimeBar.setText(entry);
+        s->TimeBarChange();
+        s->BitBtn13Click();
+    }
+};
+
+TEST_F(PatternGrid, EveryTimeBarEntryGivesItsLengthAndTime)
+{
+    const int expected[][2] = {{16, 4}, {16, 8}, {16, 16}, {8, 8}, {8, 4}, {8, 2}, {4, 4}, {4, 2},
+                               {12, 4}, {24, 4}, {24, 8}, {32, 16}, {32, 8}, {32, 4}, {64, 32}, {64, 16},
+                               {64, 8}, {64, 4}, {3, 3}, {9, 3}, {12, 3}, {15, 3}, {7, 4}, {7, 7}};
+    ASSERT_EQ(s->TimeBar.count(), 24);
+    for (int i = 0; i < 24; ++i) {
+        const std::string& entry = s->TimeBar.item(i);
+        EXPECT_EQ(timeBarLength(entry), std::to_string(expected[i][0])) << entry;
+        EXPECT_EQ(timeBarTime(entry), std::to_string(expected[i][1])) << entry;
+    }
+}
+
+TEST_F(PatternGrid, ApplyingSevenFourRelabelsTheGrid)
+{
+    choose("7  | 4");
+    EXPECT_EQ(s->StringGrid1.rowCount(), 9);
+    EXPECT_EQ(s->StringGrid1.cell(2, 0), "7");
+    EXPECT_EQ(s->StringGrid1.cell(4, 0), "4");
+    const char* labels[] = {"1:0*", "2:1", "3:2", "4:3", "5:0*", "6:1", "7:2"};
+    for (int n = 1; n <= 7; ++n)
+        EXPECT_EQ(s->StringGrid1.cell(0, n + 1), labels[n - 1]);
+}
+
+TEST_F(PatternGrid, ApplyWithoutAChoiceChangesNothing)
+{
+    s->TimeBar.setText("7  | 4"); // shown but never chosen: no change event
+    s->BitBtn13Click();
+    EXPECT_EQ(s->StringGrid1.rowCount(), 18);
+    EXPECT_EQ(s->StringGrid1.cell(2, 0), "16");
+}
+
+TEST_F(PatternGrid, ShrinkingHidesStepsAndGrowingBringsThemBack)
+{
+    choose("32 | 8 ");
+    s->Edit2.setText("groove");
+    s->StringGrid1.setCell(0, 0, "groove");
+    for (int row = 18; row <= 33; ++row)
+        s->StringGrid1.setCell(1 + row % 6, row, "Sample" + std::to_string(row - 17));
+    choose("16 | 4");
+    EXPECT_EQ(s->StringGrid1.rowCount(), 18);
+    choose("32 | 8 ");
+    EXPECT_EQ(s->StringGrid1.rowCount(), 34);
+    for (int row = 18; row <= 33; ++row)
+        EXPECT_EQ(s->StringGrid1.cell(1 + row % 6, row), "Sample" + std::to_string(row - 17));
+    EXPECT_EQ(s->StringGrid1.cell(0, 0), "groove");
+    EXPECT_EQ(s->StringGrid1.cell(0, 33), "32:7");
+}
+
+TEST_F(PatternGrid, CellsResolveToKitSoundsSlotsOrNothing)
+{
+    std::string snare9 = kitName("Snare");
+    snare9[11] = '9';
+    std::string kickUpper = "KICK      [4]";
+    const struct {
+        std::string text;
+        CellSound::Kind kind;
+        std::string name;
+        int level;
+        int slot;
+    } cases[] = {
+        {kitName("Snare"), CellSound::Kind::Kit, kitName("Snare"), 1, 0},
+        {snare9, CellSound::Kind::Kit, kitName("Snare"), 9, 0},
+        {kickUpper, CellSound::Kind::Kit, kitName("Kick"), 4, 0},
+        {"Sample3", CellSound::Kind::Sample, "", 1, 3},
+        {"sample32", CellSound::Kind::Sample, "", 1, 32},
+        {"", CellSound::Kind::Nothing, "", 1, 0},
+        {kitName("Bongo"), CellSound::Kind::Nothing, "", 1, 0},
+        {"Sample33", CellSound::Kind::Nothing, "", 1, 0},
+    };
+    for (const auto& c : cases) {
+        const CellSound sound = s->ResolveCell(c.text);
+        EXPECT_EQ(sound.kind, c.kind) << "'" << c.text << "'";
+        if (c.kind == CellSound::Kind::Kit) {
+            EXPECT_EQ(sound.name, c.name) << c.text;
+            EXPECT_EQ(sound.level, c.level) << c.text;
+        }
+        if (c.kind == CellSound::Kind::Sample) {
+            EXPECT_EQ(sound.slot, c.slot) << c.text;
+        }
+    }
+}
+
+TEST_F(PatternGrid, ALevelThatIsNotADigitCannotBePlayed)
+{
+    std::string bad = kitName("Snare");
+    bad[11] = 'x';
+    EXPECT_THROW(s->ResolveCell(bad), EConvertError);
+}
+
+TEST(TempoReadout, RoundsHalvesToEven)
+{
+    const struct { int delay; const char* readout; } cases[] = {
+        {60, "120"}, {48, "150"}, {64, "112"}, {140, "51"}, {5, "1440"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tempoReadout(c.delay), c.readout) << c.delay;
+}
+
+TEST_F(PatternGrid, TurningTheTempoKnobUpdatesTheReadoutAndThePlayListTimer)
+{
+    s->Delay.SetValue(48);
+    s->DelayChange();
+    EXPECT_EQ(s->StepDelay, 48);
+    EXPECT_EQ(s->StepInterval, 96);
+    EXPECT_EQ(s->DXTimer1.Interval(), 96);
+    EXPECT_EQ(s->Label6.caption(), "150");
+
+    s->PerPatternSpeed = false;
+    s->Delay.SetValue(64.4);
+    s->DelayChange();
+    EXPECT_EQ(s->StepInterval, 128);
+    EXPECT_EQ(s->DXTimer1.Interval(), 96) << "global speed keeps the play-list timer";
+    EXPECT_EQ(s->Label6.caption(), "112");
+}
+
+TEST_F(PatternGrid, TheKnobsMouseMoveUsesTheValueFromBeforeTheMove)
+{
+    s->Delay.MouseDown(TBJKnob::Button::Left, 100);
+    s->Delay.MouseMove(0); // 100 px up: 60 - 67.5, clamped to 5
+    EXPECT_EQ(s->Label6.caption(), "120");
+    s->Delay.MouseMove(0);
+    EXPECT_EQ(s->Label6.caption(), "1440");
+    s->Delay.MouseUp(TBJKnob::Button::Left);
+}
+
+} // namespace
+} // namespace dt

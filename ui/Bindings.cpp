@@ -1,0 +1,158 @@
+#include "ui/Bindings.h"
+
+#include "common/ControlModels.h"
+#include "common/HandlerGuard.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QSignalBlocker>
+#include <QSpinBox>
+
+namespace dt {
+
+QString latin1(const std::string& text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string toLatin1OrEmpty(const QString& text, bool* ok)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 255) {
+            if (ok)
+                *ok = false;
+            return {};
+        }
+    }
+    if (ok)
+        *ok = true;
+    const QByteArray bytes = text.toLatin1();
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+void bindWindow(QWidget* widget, WindowModel& model)
+{
+    auto apply = [widget, &model] {
+        widget->setWindowTitle(latin1(model.caption()));
+        if (widget->pos() != QPoint(model.left(), model.top()))
+            widget->move(model.left(), model.top());
+        if (model.width() > 0 && widget->size() != QSize(model.width(), model.height()))
+            widget->setFixedSize(model.width(), model.height());
+        if (widget->isVisible() != model.visible())
+            widget->setVisible(model.visible());
+    };
+    apply();
+    QObject::connect(&model, &ControlModel::changed, widget, apply);
+    QObject::connect(&model, &WindowModel::raiseRequested, widget, [widget] {
+        widget->raise();
+        widget->activateWindow();
+    });
+}
+
+void bindButton(QAbstractButton* button, ButtonModel& model, UserDialogs& dialogs, Handler onClick)
+{
+    auto apply = [button, &model] {
+        button->setToolTip(latin1(model.hint()));
+        button->setEnabled(model.enabled());
+        button->setVisible(model.visible());
+        if (!model.caption().empty())
+            button->setText(latin1(model.caption()));
+    };
+    apply();
+    QObject::connect(&model, &ControlModel::changed, button, apply);
+    if (onClick)
+        QObject::connect(button, &QAbstractButton::clicked, button,
+                         [&dialogs, onClick] { guarded(dialogs, onClick); });
+}
+
+void bindLabel(QLabel* label, ButtonModel& model)
+{
+    auto apply = [label, &model] {
+        label->setText(latin1(model.caption()));
+        label->setToolTip(latin1(model.hint()));
+        label->setVisible(model.visible());
+    };
+    apply();
+    QObject::connect(&model, &ControlModel::changed, label, apply);
+}
+
+void bindList(QListWidget* list, ListModel& model)
+{
+    auto apply = [list, &model] {
+        const QSignalBlocker blocker(list);
+        list->clear();
+        for (int i = 0; i < model.count(); ++i)
+            list->addItem(latin1(model.item(i)));
+        list->setCurrentRow(model.itemIndex());
+        list->setToolTip(latin1(model.hint()));
+    };
+    apply();
+    QObject::connect(&model, &ControlModel::changed, list, apply);
+}
+
+void bindCombo(QComboBox* combo, ListModel& model, UserDialogs& dialogs, Handler onChange)
+{
+    auto apply = [combo, &model] {
+        const QSignalBlocker blocker(combo);
+        combo->clear();
+        for (int i = 0; i < model.count(); ++i)
+            combo->addItem(latin1(model.item(i)));
+        combo->setCurrentIndex(model.itemIndex());
+        combo->setToolTip(latin1(model.hint()));
+    };
+    apply();
+    QObject::connect(&model, &ControlModel::changed, combo, apply);
+    QObject::connect(combo, &QComboBox::activated, combo, [combo, &model, &dialogs, onChange](int index) {
+        model.setItemIndex(index);
+        model.setText(toLatin1OrEmpty(combo->itemText(index)));
+        if (onChange)
+            guarded(dialogs, onChange);
+    });
+}
+
+void bindEdit(QLineEdit* edit, EditModel& model, UserDialogs& dialogs)
+{
+    auto apply = [edit, &model] {
+        if (toLatin1OrEmpty(edit->text()) != model.text() || edit->text().isEmpty() != model.text().empty()) {
+            const QSignalBlocker blocker(edit);
+            edit->setText(latin1(model.text()));
+        }
+        edit->setToolTip(latin1(model.hint()));
+        edit->setEnabled(model.enabled());
+    };
+    apply();
+    QObject::connect(&model, &ControlModel::changed, edit, apply);
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit, &model, &dialogs](const QString& text) {
+        bool ok = true;
+        const std::string bytes = toLatin1OrEmpty(text, &ok);
+        if (!ok) {
+            // The program's files hold 8-bit text; say so rather than lose letters.
+            const QSignalBlocker blocker(edit);
+            edit->setText(latin1(model.text()));
+            dialogs.message("This text has characters that cannot be stored; please use Latin letters.");
+            return;
+        }
+        guarded(dialogs, [&] { model.setText(bytes); });
+    });
+}
+
+void bindSpin(QSpinBox* spin, SpinModel& model)
+{
+    auto apply = [spin, &model] {
+        const QSignalBlocker blocker(spin);
+        if (model.minimum() <= model.maximum())
+            spin->setRange(model.minimum(), model.maximum());
+        else
+            spin->setRange(INT32_MIN, INT32_MAX);
+        spin->setValue(model.value());
+        spin->setToolTip(latin1(model.hint()));
+    };
+    apply();
+    QObject::connect(&model, &ControlModel::changed, spin, apply);
+    QObject::connect(spin, &QSpinBox::valueChanged, spin, [&model](int value) { model.setValue(value); });
+}
+
+} // namespace dt

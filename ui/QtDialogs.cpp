@@ -1,0 +1,114 @@
+#include "ui/QtDialogs.h"
+
+#include <QColorDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QStringList>
+
+namespace dt {
+
+namespace {
+
+QString fromLatin1(const std::string& text)
+{
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Paths keep the file system's own bytes, so any file the dialog shows can
+// be opened again.
+std::string toPath(const QString& path)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+}
+
+QString titleOr(const std::string& caption)
+{
+    return caption.empty() ? QStringLiteral("Drumtide Pro v6.0") : fromLatin1(caption);
+}
+
+} // namespace
+
+QString toQtFilter(const std::string& filter)
+{
+    // Pairs of "description|patterns"; a lone pattern list describes itself.
+    const QStringList parts = fromLatin1(filter).split('|');
+    QStringList entries;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString patterns = parts[i + 1];
+        patterns.replace(';', ' ');
+        entries << (parts[i].contains('(') ? parts[i] : parts[i] + " (" + patterns + ")");
+    }
+    return entries.join(";;");
+}
+
+UserDialogs::Answer QtDialogs::message(const std::string& text, const std::string& caption,
+                                       Buttons buttons)
+{
+    QMessageBox::StandardButtons shown = QMessageBox::Ok;
+    if (buttons == Buttons::OkCancel)
+        shown = QMessageBox::Ok | QMessageBox::Cancel;
+    else if (buttons == Buttons::YesNo)
+        shown = QMessageBox::Yes | QMessageBox::No;
+    const auto pressed = QMessageBox::information(parent_, titleOr(caption), fromLatin1(text), shown);
+    switch (pressed) {
+    case QMessageBox::Cancel:
+        return Answer::Cancel;
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    default:
+        // Closed without a button: the safe answer.
+        return buttons == Buttons::YesNo ? Answer::No
+             : buttons == Buttons::OkCancel ? Answer::Cancel : Answer::Ok;
+    }
+}
+
+void QtDialogs::showError(const std::string& text)
+{
+    QMessageBox::critical(parent_, titleOr({}), fromLatin1(text));
+}
+
+std::optional<std::string> QtDialogs::openFile(const FileRequest& request)
+{
+    QFileDialog dialog(parent_, fromLatin1(request.title), QFile::decodeName(request.folder.c_str()),
+                       toQtFilter(request.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (!request.defaultExtension.empty())
+        dialog.setDefaultSuffix(fromLatin1(request.defaultExtension));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return toPath(dialog.selectedFiles().front());
+}
+
+std::optional<std::string> QtDialogs::saveFile(const FileRequest& request)
+{
+    QFileDialog dialog(parent_, fromLatin1(request.title), QFile::decodeName(request.folder.c_str()),
+                       toQtFilter(request.filter));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (!request.defaultExtension.empty()) {
+        QString extension = fromLatin1(request.defaultExtension);
+        if (extension.startsWith('.'))
+            extension.remove(0, 1);
+        dialog.setDefaultSuffix(extension);
+    }
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return toPath(dialog.selectedFiles().front());
+}
+
+std::optional<int> QtDialogs::chooseColor(int initial)
+{
+    const QColor start(initial & 0xFF, (initial >> 8) & 0xFF, (initial >> 16) & 0xFF);
+    const QColor chosen = QColorDialog::getColor(start, parent_);
+    if (!chosen.isValid())
+        return std::nullopt;
+    return chosen.blue() * 65536 + chosen.green() * 256 + chosen.red();
+}
+
+} // namespace dt

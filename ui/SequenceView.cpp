@@ -1,0 +1,231 @@
+#include "ui/SequenceView.h"
+
+#include "common/HandlerGuard.h"
+#include "controls/BJKnobView.h"
+#include "sequencer/Sequencer.h"
+#include "ui/Bindings.h"
+#include "ui/PatternGridView.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QSpinBox>
+#include <QToolButton>
+
+namespace dt {
+
+namespace {
+
+// A label that opens a menu or acts when clicked, as the window's menu bar.
+class ClickLabel : public QLabel {
+public:
+    ClickLabel(const QString& text, QWidget* parent, std::function<void()> onClick)
+        : QLabel(text, parent), onClick_(std::move(onClick))
+    {
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent*) override
+    {
+        if (onClick_)
+            onClick_();
+    }
+
+private:
+    std::function<void()> onClick_;
+};
+
+} // namespace
+
+SequenceView::SequenceView(TSequence& sequence, QWidget* parent)
+    : QWidget(parent), sequence_(sequence)
+{
+    setAttribute(Qt::WA_QuitOnClose, true);
+    bindWindow(this, sequence_.window);
+    buildLists();
+    buildKnobs();
+    buildBottomRow();
+    buildButtons();
+    buildMenus();
+
+    grid_ = new PatternGridView(sequence_.StringGrid1, 56, 14, this);
+    grid_->setGeometry(62, 172, 418, 272);
+    connect(&sequence_.StringGrid1, &ControlModel::changed, grid_, [this] {
+        grid_->resize(418, sequence_.StringGrid1.height());
+    });
+}
+
+QLabel* SequenceView::caption(const QString& text, int left, int top, bool bold)
+{
+    auto* label = new QLabel(text, this);
+    QFont font = label->font();
+    font.setBold(bold);
+    label->setFont(font);
+    label->move(left, top);
+    label->adjustSize();
+    return label;
+}
+
+void SequenceView::buildLists()
+{
+    UserDialogs& dialogs = sequence_.dialogs();
+    auto* library = new QListWidget(this);
+    library->setGeometry(100, 40, 125, 129);
+    bindList(library, sequence_.MusicLib);
+    auto* playList = new QListWidget(this);
+    playList->setGeometry(252, 40, 125, 129);
+    bindList(playList, sequence_.SongList);
+    auto* up = new QToolButton(this);
+    up->setArrowType(Qt::UpArrow);
+    up->setGeometry(380, 44, 16, 24);
+    auto* down = new QToolButton(this);
+    down->setArrowType(Qt::DownArrow);
+    down->setGeometry(380, 69, 16, 24);
+    bindLabel(caption({}, 120, 24), sequence_.Label1);
+    bindLabel(caption({}, 288, 24), sequence_.Label2);
+    (void)dialogs;
+}
+
+void SequenceView::buildKnobs()
+{
+    auto* delay = new BJKnobView(&sequence_.Delay, this);
+    delay->setGeometry(408, 60, 45, 45);
+    bindLabel(caption({}, 408, 92), sequence_.Label17);
+    bindLabel(caption({}, 448, 96), sequence_.Label16);
+    auto* bpm = new QLineEdit(this);
+    bpm->setReadOnly(true);
+    bpm->setGeometry(456, 72, 37, 21);
+    auto showTempo = [bpm, this] { bpm->setText(latin1(sequence_.Label6.caption())); };
+    showTempo();
+    connect(&sequence_.Label6, &ControlModel::changed, bpm, showTempo);
+    bindLabel(caption({}, 456, 60), sequence_.Label5);
+    auto* pan = new BJKnobView(&sequence_.Panning, this);
+    pan->setGeometry(440, 132, 29, 29);
+}
+
+void SequenceView::buildBottomRow()
+{
+    UserDialogs& dialogs = sequence_.dialogs();
+    const QColor navy(0, 0, 128);
+    auto navyCaption = [&](ButtonModel& model, int left, int top) {
+        QLabel* label = caption({}, left, top);
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::WindowText, navy);
+        label->setPalette(palette);
+        bindLabel(label, model);
+    };
+
+    auto* timeBar = new QComboBox(this);
+    timeBar->setGeometry(140, 468, 61, 21);
+    bindCombo(timeBar, sequence_.TimeBar, dialogs, [this] { sequence_.TimeBarChange(); });
+    navyCaption(sequence_.Label15, 140, 452);
+
+    auto* name = new QLineEdit(this);
+    name->setGeometry(240, 468, 81, 21);
+    bindEdit(name, sequence_.Edit2, dialogs);
+    navyCaption(sequence_.Label13, 240, 452);
+
+    auto* loops = new QSpinBox(this);
+    loops->setGeometry(378, 468, 35, 22);
+    bindSpin(loops, sequence_.Loop);
+    navyCaption(sequence_.Label14, 376, 452);
+}
+
+void SequenceView::buildButtons()
+{
+    UserDialogs& dialogs = sequence_.dialogs();
+    TSequence& s = sequence_;
+    struct Place {
+        ButtonModel& model;
+        int left, top;
+        const char* face;
+        Handler onClick;
+    };
+    const Place places[] = {
+        {s.BitBtn1, 220, 60, "\u2192", {}},
+        {s.BitBtn2, 220, 96, "\u2190", {}},
+        {s.LibBin, 68, 132, "\u2715", {}},
+        {s.SongBin, 372, 132, "\u2715", {}},
+        {s.BitBtn3, 24, 204, "\u25B6", {}},
+        {s.BitBtn5, 24, 236, "\u21BB", {}},
+        {s.BitBtn4, 24, 268, "\u25A0", {}},
+        {s.BitBtn6, 24, 300, "\u266A", {}},
+        {s.BitBtn14, 24, 332, "\u2327", {}},
+        {s.BitBtn7, 480, 204, "\u25B6", {}},
+        {s.BitBtn8, 480, 236, "\u21BB", {}},
+        {s.BitBtn10, 480, 268, "\u2913", {}},
+        {s.BitBtn12, 480, 300, "\u23F1", {}},
+        {s.BitBtn9, 480, 332, "\u2327", {}},
+        {s.BitBtn13, 196, 460, "\u2714", [&s] { s.BitBtn13Click(); }},
+        {s.BitBtn11, 316, 460, "\u2714", {}},
+    };
+    for (const auto& place : places) {
+        auto* button = new QToolButton(this);
+        button->setGeometry(place.left, place.top, 37, 37);
+        button->setText(QString::fromUtf8(place.face));
+        button->setAutoRaise(false);
+        bindButton(button, place.model, dialogs, place.onClick);
+        if (!place.onClick)
+            button->setEnabled(false);
+    }
+}
+
+void SequenceView::buildMenus()
+{
+    UserDialogs& dialogs = sequence_.dialogs();
+    TSequence& s = sequence_;
+    auto addItem = [&dialogs](QMenu* menu, const char* caption, Handler handler) {
+        QAction* action = menu->addAction(QString::fromLatin1(caption));
+        QObject::connect(action, &QAction::triggered, menu, [&dialogs, handler] { guarded(dialogs, handler); });
+    };
+    struct Label {
+        const char* caption;
+        int left;
+    };
+    const Label labels[] = {{"&File", 148}, {"&Edit", 196}, {"&View", 248}, {"&Setup", 300}, {"&Help", 356}};
+    for (const auto& label : labels) {
+        auto* menu = new QMenu(this);
+        menus_.push_back(menu);
+        QString text = QString::fromLatin1(label.caption);
+        const int mark = static_cast<int>(text.indexOf('&'));
+        text.remove(mark, 1);
+        text = text.left(mark) + "<u>" + text.mid(mark, 1) + "</u>" + text.mid(mark + 1);
+        auto* item = new ClickLabel(text, this, [this, menu, left = label.left] {
+            menu->popup(mapToGlobal(QPoint(0, 0)) + QPoint(left, 20));
+        });
+        item->setTextFormat(Qt::RichText);
+        item->setStyleSheet("color: #800000; font-weight: bold; font-style: italic;");
+        item->move(label.left, 4);
+        item->adjustSize();
+    }
+    addItem(menus_[0], "Exit", [this] { close(); });
+    addItem(menus_[3], "Drum Kit Library", [&s] { s.SoundLibrary1Click(); });
+
+    auto* minimise = new ClickLabel("_", this, [] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                window->showMinimized();
+    });
+    minimise->setStyleSheet("font-weight: bold;");
+    minimise->move(392, 4);
+    auto* closeMark = new ClickLabel("x", this, [this] { close(); });
+    closeMark->setStyleSheet("font-weight: bold;");
+    closeMark->move(404, 4);
+}
+
+void SequenceView::closeEvent(QCloseEvent* event)
+{
+    if (sequence_.FormClose()) {
+        event->accept();
+        QApplication::quit();
+    } else {
+        event->ignore();
+    }
+}
+
+} // namespace dt
