@@ -1,7 +1,8 @@
 #include "controls/SuperTimer.h"
 
+#include <QCoreApplication>
 #include <QDebug>
-#include <QMetaObject>
+#include <QEvent>
 
 #include <chrono>
 #include <exception>
@@ -30,6 +31,25 @@ int niceness(TThreadPriority priority)
     }
     return 0;
 }
+
+// A tick on its way to the timer's thread, marked with the generation it
+// belongs to.
+class TickEvent : public QEvent {
+public:
+    static QEvent::Type type()
+    {
+        static const auto registered = static_cast<QEvent::Type>(QEvent::registerEventType());
+        return registered;
+    }
+
+    explicit TickEvent(uint64_t generation)
+        : QEvent(type())
+        , generation(generation)
+    {
+    }
+
+    const uint64_t generation;
+};
 
 } // namespace
 
@@ -140,6 +160,14 @@ void TSuperTimer::DoTimer()
         OnStop();
 }
 
+bool TSuperTimer::event(QEvent* event)
+{
+    if (event->type() != TickEvent::type())
+        return QObject::event(event);
+    deliver(static_cast<TickEvent*>(event)->generation);
+    return true;
+}
+
 void TSuperTimer::deliver(uint64_t generation)
 {
     struct Release {
@@ -208,7 +236,7 @@ void TSuperTimer::run()
         elapsed_ = countDown_ ? elapsedBase_ - run : run + elapsedBase_;
         pending_ = true;
         lock.unlock();
-        QMetaObject::invokeMethod(this, [this, generation] { deliver(generation); }, Qt::QueuedConnection);
+        QCoreApplication::postEvent(this, new TickEvent(generation));
         lock.lock();
         wake_.wait(lock, [this] { return !pending_ || ending_; });
     }

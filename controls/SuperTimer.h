@@ -79,6 +79,9 @@ public:
     // The clock the timer runs on.
     static int64_t NowMs();
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
     void run();
     void applyPriority();

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
 namespace dt {
 namespace {
 
@@ -24,8 +22,10 @@ struct TempoKnob {
         knob.SetKnobColor(TBJKnob::Black);
         knob.SetIndicatorColor(Red);
         knob.SetTransparent(true);
-        view = std::make_unique<BJKnobView>(&knob);
+        view = new BJKnobView(&knob, &window);
         view->resize(45, 45);
+        // A hidden widget gets its resize events only when shown.
+        window.show();
     }
 
     QImage paintedAt(double value)
@@ -37,11 +37,12 @@ struct TempoKnob {
     void send(QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons)
     {
         QMouseEvent event(type, QPointF(at), view->mapToGlobal(QPointF(at)), button, buttons, Qt::NoModifier);
-        QApplication::sendEvent(view.get(), &event);
+        QApplication::sendEvent(view, &event);
     }
 
     TBJKnob knob;
-    std::unique_ptr<BJKnobView> view;
+    QWidget window;
+    BJKnobView* view = nullptr;
 };
 
 bool isRed(QColor color)
