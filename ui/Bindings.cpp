@@ -44,7 +44,8 @@ void bindWindow(QWidget* widget, WindowModel& model)
         if (widget->isVisible() != model.visible())
             widget->setVisible(model.visible());
     };
-    apply();
+    // The first showing waits until the view has built its children.
+    QMetaObject::invokeMethod(widget, apply, Qt::QueuedConnection);
     QObject::connect(&model, &ControlModel::changed, widget, apply);
     QObject::connect(&model, &WindowModel::raiseRequested, widget, [widget] {
         widget->raise();
@@ -74,6 +75,7 @@ void bindLabel(QLabel* label, ButtonModel& model)
         label->setText(latin1(model.caption()));
         label->setToolTip(latin1(model.hint()));
         label->setVisible(model.visible());
+        label->adjustSize();
     };
     apply();
     QObject::connect(&model, &ControlModel::changed, label, apply);

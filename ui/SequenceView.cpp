@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPolygon>
+#include <QRegion>
 #include <QSpinBox>
 #include <QToolButton>
 
@@ -46,12 +48,21 @@ SequenceView::SequenceView(TSequence& sequence, QWidget* parent)
     : QWidget(parent), sequence_(sequence)
 {
     setAttribute(Qt::WA_QuitOnClose, true);
+    if (sequence_.window.stayOnTop())
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
     bindWindow(this, sequence_.window);
     buildLists();
     buildKnobs();
     buildBottomRow();
     buildButtons();
     buildMenus();
+
+    // The window's outline: diagonal corners and a notch down each side,
+    // where the kit list and the extra samples drawer show through.
+    const QPolygon outline({{128, 0}, {412, 0}, {540, 80}, {540, 90}, {520, 90}, {520, 410},
+                            {540, 410}, {540, 420}, {412, 500}, {128, 500}, {0, 420}, {0, 410},
+                            {20, 410}, {20, 90}, {0, 90}, {0, 80}});
+    setMask(QRegion(outline, Qt::OddEvenFill));
 
     grid_ = new PatternGridView(sequence_.StringGrid1, 56, 14, this);
     grid_->setGeometry(62, 172, 418, 272);

@@ -65,7 +65,9 @@ int main(int argc, char** argv)
     views.push_back(std::make_unique<dt::OptionsView>(*forms.Form2));
     views.push_back(std::make_unique<dt::FormView>(*forms.Samples, Qt::FramelessWindowHint));
     views.push_back(std::make_unique<dt::FormView>(*forms.GridColor));
-    mainView->raise();
+    // The main window stays above its companions, which dock behind its
+    // edges; raise it once they have all been shown.
+    QMetaObject::invokeMethod(mainView.get(), [&mainView] { mainView->raise(); }, Qt::QueuedConnection);
 
     const int result = app.exec();
     views.clear();
