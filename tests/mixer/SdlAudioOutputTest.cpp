@@ -1,0 +1,133 @@
+#include "MixerRig.h"
+#include "TempFolder.h"
+
+#include "sound/SdlAudioOutput.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <thread>
+
+namespace dt::test {
+namespace {
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : name_(name)
+    {
+        if (const char* old = std::getenv(name))
+            old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (old_)
+            setenv(name_, old_->c_str(), 1);
+        else
+            unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// Waits for the device thread to have pulled `periods` periods; gives up
+// after a generous while so a stuck device fails the test instead of
+// hanging it.
+bool waitForPeriods(const SdlAudioOutput& output, uint64_t periods)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (output.periodsPlayed() < periods) {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+TEST(SdlAudioOutput, TheDummyDriverOpensAndPullsTheMixer)
+{
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    SoundMixer mixer;
+    auto ring = makeConstant(mixer, 44100, 1000);
+    ASSERT_EQ(ring->play(true), MixOk);
+
+    SdlAudioOutput output(mixer);
+    ASSERT_TRUE(output.open()) << output.errorText();
+    EXPECT_TRUE(output.isOpen());
+    EXPECT_EQ(output.driverName(), "dummy");
+    EXPECT_TRUE(output.open()) << "opening an open output does nothing";
+    ASSERT_TRUE(waitForPeriods(output, 12));
+    EXPECT_GE(mixer.framesRendered(), 12u * SdlAudioOutput::kPeriodFrames);
+    uint32_t position = 0;
+    ring->getCurrentPosition(&position);
+    EXPECT_GT(position, 0u);
+    EXPECT_EQ(ring->status(), MixerStatus::Playing | MixerStatus::Looping);
+    output.close();
+    EXPECT_FALSE(output.isOpen());
+
+    const uint64_t rendered = mixer.framesRendered();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(mixer.framesRendered(), rendered) << "a closed output no longer pulls";
+}
+
+TEST(SdlAudioOutput, TheDiskDriverRecordsWhatIsMixed)
+{
+    TempFolder folder;
+    const std::string recording = folder.file("out.raw");
+    ScopedEnv driver("SDL_AUDIODRIVER", "disk");
+    ScopedEnv file("SDL_DISKAUDIOFILE", recording);
+    SoundMixer mixer;
+    auto hit = makeConstant(mixer, 2000, 12345);
+    hit->setPan(10000);
+
+    SdlAudioOutput output(mixer);
+    ASSERT_TRUE(output.open()) << output.errorText();
+    EXPECT_EQ(output.driverName(), "disk");
+    ASSERT_TRUE(waitForPeriods(output, 2));
+    ASSERT_EQ(hit->play(false), MixOk);
+    const uint64_t afterPlay = output.periodsPlayed();
+    ASSERT_TRUE(waitForPeriods(output, afterPlay + 6));
+    EXPECT_EQ(hit->status(), 0u);
+    output.close();
+
+    const std::string bytes = folder.read("out.raw");
+    ASSERT_GE(bytes.size(), 4u * 6 * SdlAudioOutput::kPeriodFrames);
+    std::vector<int16_t> samples(bytes.size() / 2);
+    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
+    size_t first = samples.size();
+    for (size_t i = 0; i < samples.size(); i += 2)
+        if (samples[i + 1] != 0) {
+            first = i / 2;
+            break;
+        }
+    ASSERT_LT(first, samples.size()) << "the hit is not in the recording";
+    size_t run = 0;
+    while (first + run < samples.size() / 2 && samples[2 * (first + run) + 1] == 12345) {
+        EXPECT_EQ(samples[2 * (first + run)], 0);
+        ++run;
+    }
+    EXPECT_EQ(run, 2000u);
+}
+
+TEST(SdlAudioOutput, AMissingDeviceIsReportedAndTheMixerStillWorks)
+{
+    ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
+    SoundMixer mixer;
+    SdlAudioOutput output(mixer);
+    EXPECT_FALSE(output.open());
+    EXPECT_FALSE(output.isOpen());
+    EXPECT_FALSE(output.errorText().empty());
+    EXPECT_EQ(output.driverName(), "");
+    output.close();
+
+    auto buffer = makeConstant(mixer, 100, 1);
+    EXPECT_EQ(buffer->play(false), MixOk);
+    EXPECT_EQ(mixer.framesRendered(), 0u);
+}
+
+} // namespace
+} // namespace dt::test
