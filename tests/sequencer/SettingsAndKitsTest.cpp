@@ -1,0 +1,132 @@
+#include "ScriptedDialogs.h"
+#include "WorkingFolder.h"
+
+#include "app/Program.h"
+#include "common/Errors.h"
+#include "common/Files.h"
+#include "kits/KitList.h"
+#include "sequencer/Sequencer.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace dt {
+namespace {
+
+using test::kitName;
+
+class Started : public ::testing::Test {
+protected:
+    test::WorkingFolder folder;
+    test::ScriptedDialogs dialogs;
+    Program program{dialogs, 1024, 768};
+    TSequence* s = nullptr;
+
+    void SetUp() override
+    {
+        folder.write("Panning.dat", test::panningFile({0, 0, -2000}, 0x102030, 0x405060));
+        program.CreateForms();
+        s = program.forms.Sequence;
+        ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    }
+
+    std::vector<std::string> settingsLines() { return readLines(folder.file("Panning.dat")); }
+};
+
+TEST_F(Started, ClosingWritesNineteenLinesOfPansAndColours)
+{
+    s->DXWaveList1.Items().Find(kitName("Kick")).SetPan(1200);
+    s->StringGrid1.setColor(0xABCDEF);
+    ASSERT_TRUE(s->FormClose());
+    const auto lines = settingsLines();
+    ASSERT_EQ(lines.size(), 19u);
+    EXPECT_EQ(lines[0], "0");
+    EXPECT_EQ(lines[1], "1200");
+    EXPECT_EQ(lines[3], "-2000") << "an untouched pan is written back unchanged";
+    EXPECT_EQ(lines[17], std::to_string(0xABCDEF));
+    EXPECT_EQ(lines[18], std::to_string(0x405060));
+    EXPECT_EQ(folder.read("Panning.dat").substr(0, 3), "0\r\n");
+}
+
+TEST_F(Started, AFailedCloseKeepsTheOldFileAndTheWindowOpen)
+{
+    const std::string before = folder.read("Panning.dat");
+    // A folder where the new file would be written: even root cannot save.
+    std::filesystem::create_directory(folder.file("Panning.dat.saving"));
+    EXPECT_FALSE(s->FormClose());
+    EXPECT_FALSE(dialogs.errors.empty());
+    EXPECT_EQ(folder.read("Panning.dat"), before);
+}
+
+TEST_F(Started, SwitchingKitsCarriesVolumeAndPanByPosition)
+{
+    test::writeKit(folder.file("drums.dxg"), {"Bass", "Snap", "Hat"});
+    s->DXWaveList1.Items().Find(kitName("Kick")).SetVolume(-700);
+    s->DXWaveList1.Items().Find(kitName("Short Kick")).SetPan(300);
+    dialogs.openAnswers.push_back(folder.file("drums.dxg"));
+    s->SoundLibrary1Click();
+
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    EXPECT_EQ(dialogs.openRequests.back().filter, "dxg|*.dxg");
+    EXPECT_EQ(dialogs.openRequests.back().folder, s->WorkingFolder);
+    EXPECT_EQ(s->KitFileName, "drums.dxg");
+    EXPECT_EQ(s->KitLastIndex, 3);
+    EXPECT_EQ(s->ComboBox1.count(), 4 + 32);
+    EXPECT_EQ(s->ComboBox1.item(4), "Sample1");
+    auto& kit = s->DXWaveList1.Items();
+    EXPECT_EQ(kit.Find(kitName("Bass")).Volume(), -700);
+    EXPECT_EQ(kit.Find(kitName("Snap")).Pan(), 300);
+    EXPECT_EQ(kit.Find(kitName("Hat")).Pan(), -2000);
+    const TKit_List& list = *program.forms.Kit_List;
+    EXPECT_EQ(list.window.caption(), "drums-Kit List");
+    ASSERT_EQ(list.Labels.size(), 3u);
+    EXPECT_EQ(list.Labels[0]->caption(), "Bass");
+}
+
+TEST_F(Started, CancellingOrChoosingTheBareExtensionChangesNothing)
+{
+    for (const auto& answer : {std::optional<std::string>(), std::optional<std::string>(".dxg"),
+                               std::optional<std::string>("")}) {
+        dialogs.openAnswers.push_back(answer);
+        s->SoundLibrary1Click();
+    }
+    EXPECT_EQ(s->KitFileName, "power.dxg");
+    EXPECT_EQ(s->KitLastIndex, 16);
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+TEST_F(Started, AMissingKitLeavesTheCurrentOneInPlace)
+{
+    dialogs.openAnswers.push_back(folder.file("gone.dxg"));
+    EXPECT_THROW(s->SoundLibrary1Click(), EFOpenError);
+    EXPECT_EQ(s->KitLastIndex, 16);
+    EXPECT_EQ(s->DXWaveList1.Items().Count(), 17);
+    EXPECT_EQ(program.forms.Kit_List->window.caption(), "Kit List");
+}
+
+TEST_F(Started, ADamagedKitEmptiesTheListButNotTheInstrumentList)
+{
+    folder.write("bad.dxg", std::string("\xFF\x0A\x00junk", 6));
+    dialogs.openAnswers.push_back(folder.file("bad.dxg"));
+    EXPECT_THROW(s->SoundLibrary1Click(), EFilerError);
+    EXPECT_EQ(s->KitLastIndex, 16);
+    EXPECT_EQ(s->ComboBox1.count(), 17 + 32);
+}
+
+TEST_F(Started, SmallerKitsLoadAtStartUpAndCloseCleanly)
+{
+    test::writeKit(folder.file("power.dxg"), {"Bass", "Snap"});
+    test::ScriptedDialogs otherDialogs;
+    Program other(otherDialogs, 1024, 768);
+    other.CreateForms();
+    EXPECT_TRUE(otherDialogs.errors.empty()) << otherDialogs.lastError();
+    EXPECT_EQ(other.forms.Sequence->KitLastIndex, 2);
+    ASSERT_TRUE(other.forms.Sequence->FormClose());
+    const auto lines = settingsLines();
+    ASSERT_EQ(lines.size(), 19u);
+    EXPECT_EQ(lines[3], "0");
+}
+
+} // namespace
+} // namespace dt
