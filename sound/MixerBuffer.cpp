@@ -3,7 +3,6 @@
 #include "sound/MixerCore.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace dt {
@@ -114,7 +113,7 @@ uint32_t MixerBuffer::positionFrame() const
 {
     const auto& report = core_->report(static_cast<uint32_t>(slot_));
     if (report.appliedSeq.load(std::memory_order_acquire) >= positionSeq_)
-        return report.position.load(std::memory_order_relaxed);
+        return report.position.load(std::memory_order_acquire);
     return expectedPosition_;
 }
 
@@ -177,9 +176,7 @@ MixResult MixerBuffer::unlock(void* region1, uint32_t bytes1, void* region2, uin
         (bytes2 > 0 && region2 != lockRegion2_))
         return MixInvalidParam;
     lockPending_ = false;
-    // Bytes written under the lock are published before the next command
-    // that could make the audio thread play them.
-    std::atomic_thread_fence(std::memory_order_release);
+    core_->publishWrites();
     return MixOk;
 }
 

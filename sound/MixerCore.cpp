@@ -13,10 +13,11 @@ constexpr double kNominalNsPerFrame = 1e9 / MixerCore::kOutputRate;
 
 // The device reference is smoothed by a second-order loop: device callbacks
 // arrive with a few milliseconds of jitter, and every start would carry that
-// jitter without it.  A reference further off than kResyncNs (a stall, the
-// first callbacks) is taken as it is.
-constexpr double kPhaseGain = 0.2;
-constexpr double kRateGain = 0.02;
+// jitter without it.  The loop starts wide open (a running average) and
+// narrows to kPhaseGain, about 0.3 Hz at 1024-frame periods.  A reference
+// further off than kResyncNs (a stall, the first callbacks) is taken as it
+// is.
+constexpr double kPhaseGain = 0.05;
 constexpr double kResyncNs = 15e6;
 
 template <int Bits>
@@ -237,8 +238,11 @@ void MixerCore::updateReference(int64_t nowNs)
         const double predicted = anchorNs_ + elapsed * nsPerFrame_;
         const double error = static_cast<double>(nowNs - epochNs_) - predicted;
         if (std::fabs(error) < kResyncNs) {
-            anchorNs_ = predicted + kPhaseGain * error;
-            nsPerFrame_ = std::clamp(nsPerFrame_ + kRateGain * error / elapsed,
+            ++updates_;
+            const double phaseGain = std::max(kPhaseGain, 1.0 / (updates_ + 1));
+            const double rateGain = kPhaseGain * kPhaseGain / 2;
+            anchorNs_ = predicted + phaseGain * error;
+            nsPerFrame_ = std::clamp(nsPerFrame_ + rateGain * error / elapsed,
                                      kNominalNsPerFrame * 0.9, kNominalNsPerFrame * 1.1);
             anchorFrames_ = frames;
             lastRawNs_ = nowNs;
@@ -254,6 +258,7 @@ void MixerCore::updateReference(int64_t nowNs)
     anchorNs_ = static_cast<double>(nowNs - epochNs_);
     anchorFrames_ = frames;
     lastRawNs_ = nowNs;
+    updates_ = 0;
 }
 
 int64_t MixerCore::targetFrame(int64_t stampNs) const
@@ -278,6 +283,7 @@ void MixerCore::render(int16_t* stereoOut, size_t frames)
 void MixerCore::renderBlock(int16_t* out, uint32_t frames)
 {
     std::fill(mix_.get(), mix_.get() + 2 * size_t(frames), 0.0f);
+    writes_.load(std::memory_order_acquire);
     const int64_t blockStart = static_cast<int64_t>(framesDone_);
     uint32_t cursor = 0;
     while (Command* command = commands_.front()) {
@@ -303,7 +309,8 @@ void MixerCore::renderBlock(int16_t* out, uint32_t frames)
 
     for (uint32_t i = 0; i < activeCount_; ++i) {
         const uint32_t slot = active_[i];
-        reports_[slot].position.store(static_cast<uint32_t>(voices_[slot].pos >> 32), std::memory_order_relaxed);
+        // Release: whoever reads this position may rewrite the bytes behind it.
+        reports_[slot].position.store(static_cast<uint32_t>(voices_[slot].pos >> 32), std::memory_order_release);
     }
 
     const float* mix = mix_.get();
@@ -373,7 +380,7 @@ bool MixerCore::apply(Command& command)
         voice.step = command.step;
         break;
     }
-    report.position.store(static_cast<uint32_t>(voice.pos >> 32), std::memory_order_relaxed);
+    report.position.store(static_cast<uint32_t>(voice.pos >> 32), std::memory_order_release);
     report.appliedSeq.store(command.seq, std::memory_order_release);
     return true;
 }
@@ -389,7 +396,7 @@ void MixerCore::mixVoices(uint32_t from, uint32_t to)
         if (mixAny(voice, mix, to - from)) {
             voice.playing = false;
             VoiceReport& report = reports_[slot];
-            report.position.store(0, std::memory_order_relaxed);
+            report.position.store(0, std::memory_order_release);
             report.endedPlaySeq.store(voice.playSeq, std::memory_order_release);
             deactivate(slot);
             continue;

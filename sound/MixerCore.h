@@ -101,6 +101,9 @@ public:
     const VoiceReport& report(uint32_t slot) const { return reports_[slot]; }
     std::vector<MixerBuffer*> liveBuffers() const;
     int64_t nowNs() const;
+    // Makes bytes written into buffers so far visible to the next block the
+    // audio thread mixes.
+    void publishWrites() { writes_.fetch_add(1, std::memory_order_release); }
 
     // Audio side: a single thread at a time.
     void render(int16_t* stereoOut, size_t frames);
@@ -148,8 +151,10 @@ private:
     double anchorNs_ = 0.0;
     uint64_t anchorFrames_ = 0;
     double nsPerFrame_ = 0.0;
+    uint32_t updates_ = 0;
 
     std::atomic<uint64_t> framesRendered_{0};
+    std::atomic<uint64_t> writes_{0};
 };
 
 } // namespace dt::mixer_detail

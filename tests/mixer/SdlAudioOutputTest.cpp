@@ -113,6 +113,52 @@ TEST(SdlAudioOutput, TheDiskDriverRecordsWhatIsMixed)
     EXPECT_EQ(run, 2000u);
 }
 
+// Buffers made, played, changed and dropped on this thread while the device
+// thread mixes them: run under the thread and address sanitizers, this is
+// where a race or a use after free between the two sides would show.
+TEST(SdlAudioOutput, BuffersComeAndGoWhileTheDeviceMixes)
+{
+    ScopedEnv driver("SDL_AUDIODRIVER", "dummy");
+    SoundMixer mixer;
+    SdlAudioOutput output(mixer);
+    ASSERT_TRUE(output.open()) << output.errorText();
+    auto ring = makeConstant(mixer, 4410, 100);
+    ring->play(true);
+    std::vector<std::shared_ptr<MixerBuffer>> kept;
+    for (int round = 0; round < 150; ++round) {
+        auto buffer = makeConstant(mixer, 200 + round * 10, static_cast<int16_t>(round));
+        auto copy = mixer.duplicate(buffer);
+        ASSERT_NE(copy, nullptr);
+        buffer->setVolume(-(round % 10) * 100);
+        copy->setPan(round * 50 - 5000);
+        copy->setFrequency(22050 + round * 100);
+        buffer->play(false);
+        copy->play(round % 3 == 0);
+        uint32_t position = 0;
+        ring->getCurrentPosition(&position);
+        EXPECT_LT(position, ring->sizeBytes());
+        void* region[2] = {nullptr, nullptr};
+        uint32_t size[2] = {0, 0};
+        // Behind the play position, where a streaming player refills.
+        const uint32_t behind = (position + ring->sizeBytes() - 400) % ring->sizeBytes();
+        ASSERT_EQ(ring->lock(behind, 400, &region[0], &size[0], &region[1], &size[1]), MixOk);
+        std::memset(region[0], 0, size[0]);
+        if (size[1])
+            std::memset(region[1], 0, size[1]);
+        ring->unlock(region[0], size[0], region[1], size[1]);
+        if (round % 2)
+            kept.push_back(copy);
+        if (round % 5 == 0 && !kept.empty())
+            kept.erase(kept.begin());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const uint64_t now = output.periodsPlayed();
+    ASSERT_TRUE(waitForPeriods(output, now + 2));
+    kept.clear();
+    output.close();
+    EXPECT_EQ(ring->status(), MixerStatus::Playing | MixerStatus::Looping);
+}
+
 TEST(SdlAudioOutput, AMissingDeviceIsReportedAndTheMixerStillWorks)
 {
     ScopedEnv driver("SDL_AUDIODRIVER", "no-such-driver");
