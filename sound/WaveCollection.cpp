@@ -3,6 +3,9 @@
 #include "common/Errors.h"
 #include "kits/KitFile.h"
 
+#include <chrono>
+#include <thread>
+
 namespace dt {
 
 std::string lowerLatin1(std::string text)
@@ -125,24 +128,45 @@ TWaveCollectionItem::TWaveCollectionItem(TWaveCollection& collection) : THashCol
 {
 }
 
+TWaveCollectionItem::~TWaveCollectionItem() = default;
+
 TWaveCollection& TWaveCollectionItem::Collection() const
 {
     return static_cast<TWaveCollection&>(THashCollectionItem::Collection());
 }
 
+TDirectSound* TWaveCollectionItem::device() const
+{
+    TDXSound* sound = Collection().DXSound();
+    return sound ? sound->DSound() : nullptr;
+}
+
+TDirectSoundBuffer& TWaveCollectionItem::GetBuffer()
+{
+    if (!buffer_)
+        buffer_ = std::make_unique<TDirectSoundBuffer>(device());
+    return *buffer_;
+}
+
 void TWaveCollectionItem::SetFrequency(int32_t value)
 {
     frequency_ = value;
+    if (initialized_)
+        GetBuffer().SetFrequency(value);
 }
 
 void TWaveCollectionItem::SetPan(int32_t value)
 {
     pan_ = value;
+    if (initialized_)
+        GetBuffer().SetPan(value);
 }
 
 void TWaveCollectionItem::SetVolume(int32_t value)
 {
     volume_ = value;
+    if (initialized_)
+        GetBuffer().SetVolume(value);
 }
 
 void TWaveCollectionItem::SetLooped(bool value)
@@ -155,17 +179,116 @@ void TWaveCollectionItem::SetLooped(bool value)
 
 void TWaveCollectionItem::SetMaxPlayingCount(int32_t value)
 {
-    maxPlayingCount_ = value < 0 ? 0 : value;
+    const int32_t count = value < 0 ? 0 : value;
+    if (count == maxPlayingCount_)
+        return;
+    maxPlayingCount_ = count;
+    if (initialized_)
+        duplicates_.clear();
 }
 
-// Sound buffers exist only while the item is initialized by an open
-// device; until then there is nothing to start or stop.
-void TWaveCollectionItem::Play(bool)
+void TWaveCollectionItem::Initialize()
 {
+    Finalize();
+    initialized_ = true;
+}
+
+void TWaveCollectionItem::Finalize()
+{
+    duplicates_.clear();
+    buffer_.reset();
+    initialized_ = false;
+}
+
+void TWaveCollectionItem::Restore()
+{
+    if (wave_.Size() == 0 || wave_.FormatSize() == 0)
+        return;
+    TDXSound* sound = Collection().DXSound();
+    if (sound && sound->Initialized() && !initialized_)
+        Initialize();
+    ++restores_;
+    duplicates_.clear();
+    TDirectSoundBuffer& buffer = GetBuffer();
+    const TDirectSound* owner = buffer.DSound();
+    buffer.LoadFromWave(wave_, DSBCaps::ControlAll | (owner ? owner->FocusFlags() : 0));
+    buffer.SetFrequency(frequency_);
+    buffer.SetPan(pan_);
+    buffer.SetVolume(volume_);
+}
+
+std::shared_ptr<TDirectSoundBuffer> TWaveCollectionItem::pickDuplicate()
+{
+    for (const auto& duplicate : duplicates_) {
+        if (!(duplicate->Status() & DSBStatus::Sounding))
+            return duplicate;
+    }
+    if (maxPlayingCount_ == 0 || duplicates_.size() < static_cast<size_t>(maxPlayingCount_)) {
+        TDirectSoundBuffer& main = GetBuffer();
+        if (!main.Made())
+            return nullptr;
+        auto duplicate = std::make_shared<TDirectSoundBuffer>(device());
+        // A duplicate the platform refused is not kept: the list holds only
+        // buffers that can play.
+        if (duplicate->Duplicate(main))
+            duplicates_.push_back(duplicate);
+        return duplicate;
+    }
+    auto oldest = duplicates_.front();
+    duplicates_.erase(duplicates_.begin());
+    duplicates_.push_back(oldest);
+    return oldest;
+}
+
+void TWaveCollectionItem::Play(bool wait)
+{
+    if (!initialized_)
+        return;
+    if (looped_) {
+        TDirectSoundBuffer& buffer = GetBuffer();
+        buffer.Stop();
+        buffer.SetPosition(0);
+        buffer.Play(true);
+        return;
+    }
+
+    std::shared_ptr<TDirectSoundBuffer> chosen;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const uint64_t restores = restores_;
+        chosen = pickDuplicate();
+        if (chosen && chosen->Made()) {
+            chosen->Stop();
+            chosen->SetPosition(0);
+            chosen->SetFrequency(frequency_);
+            chosen->SetPan(pan_);
+            chosen->SetVolume(volume_);
+            chosen->Play(false);
+        }
+        // A lost buffer found on the way restored every buffer; the hit is
+        // played again on the new ones.
+        if (restores_ == restores)
+            break;
+    }
+    if (!chosen)
+        return;
+    if (!chosen->Made())
+        throw EDirectSoundBufferError(formatMessage("%s not made", "IDirectSoundBuffer"));
+    if (!wait)
+        return;
+    while (initialized_ && chosen->Made() && (chosen->Status() & DSBStatus::Sounding))
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
 void TWaveCollectionItem::Stop()
 {
+    if (buffer_ && buffer_->Made())
+        buffer_->Stop();
+    // A restore started by a lost buffer replaces the list meanwhile.
+    const auto duplicates = duplicates_;
+    for (const auto& duplicate : duplicates) {
+        if (duplicate->Made())
+            duplicate->Stop();
+    }
 }
 
 TWaveCollectionItem& TWaveCollection::Add()
@@ -201,9 +324,21 @@ std::unique_ptr<THashCollectionItem> TWaveCollection::CreateItem()
     return std::unique_ptr<THashCollectionItem>(new TWaveCollectionItem(*this));
 }
 
+void TWaveCollection::initializeLoaded()
+{
+    if (!dxSound_ || !dxSound_->Initialized())
+        return;
+    for (int i = 0; i < Count(); ++i) {
+        TWaveCollectionItem& item = Items(i);
+        item.Initialize();
+        item.Restore();
+    }
+}
+
 void TWaveCollection::LoadFromFile(const std::string& path)
 {
     loadKitFile(path, *this);
+    initializeLoaded();
 }
 
 void TWaveCollection::SaveToFile(const std::string& path) const
@@ -215,11 +350,64 @@ void TWaveCollection::LoadFromStream(Stream& stream)
 {
     Clear();
     readKitStream(stream, *this);
+    initializeLoaded();
 }
 
 void TWaveCollection::SaveToStream(Stream& stream) const
 {
     writeKitStream(stream, *this);
+}
+
+TDXWaveList::~TDXWaveList()
+{
+    if (dxSound_)
+        dxSound_->UnRegisterNotifyEvent(this);
+}
+
+void TDXWaveList::detach()
+{
+    for (int i = 0; i < items_.Count(); ++i)
+        items_.Items(i).Finalize();
+    items_.dxSound_ = nullptr;
+}
+
+void TDXWaveList::SetDXSound(TDXSound* sound)
+{
+    if (sound == dxSound_)
+        return;
+    if (dxSound_) {
+        dxSound_->UnRegisterNotifyEvent(this);
+        detach();
+    }
+    dxSound_ = sound;
+    if (sound)
+        sound->RegisterNotifyEvent(this, [this](TDXSound& sender, TDXSoundNotifyEvent event) {
+            notified(sender, event);
+        });
+}
+
+void TDXWaveList::notified(TDXSound& sender, TDXSoundNotifyEvent event)
+{
+    switch (event) {
+    case dsntDestroying:
+        dxSound_ = nullptr;
+        items_.dxSound_ = nullptr;
+        break;
+    case dsntInitializing:
+        break;
+    case dsntInitialize:
+        items_.dxSound_ = &sender;
+        for (int i = 0; i < items_.Count(); ++i)
+            items_.Items(i).Initialize();
+        break;
+    case dsntFinalize:
+        detach();
+        break;
+    case dsntRestore:
+        for (int i = 0; i < items_.Count(); ++i)
+            items_.Items(i).Restore();
+        break;
+    }
 }
 
 } // namespace dt
