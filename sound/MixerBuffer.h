@@ -35,7 +35,10 @@ public:
     // (region2/bytes2 may be null to take the first region only).  A buffer
     // has one pending lock: locking again before unlock() is MixInvalidCall.
     // The regions are the buffer's own bytes, so writing behind the play
-    // position of a playing buffer is heard when the position comes round.
+    // position of a playing buffer is heard when the position comes round;
+    // unlock() hands the written bytes to the audio thread.  A stop is heard
+    // only one latency after the call, so bytes rewritten right after a stop
+    // may still be heard for that long.
     MixResult lock(uint32_t offset, uint32_t bytes, void** region1, uint32_t* bytes1, void** region2,
                    uint32_t* bytes2, uint32_t flags = 0);
     // Ends the pending lock; the pointers must be those lock() gave.
