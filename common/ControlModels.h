@@ -89,11 +89,16 @@ public:
     void setPicture(int picture) { assign(picture_, picture); }
     bool checked() const { return checked_; }
     void setChecked(bool checked) { assign(checked_, checked); }
+    // Background colour (blue * 65536 + green * 256 + red); -1 is the
+    // colour of what the control stands on.
+    int color() const { return color_; }
+    void setColor(int color) { assign(color_, color); }
 
 private:
     std::string caption_;
     int picture_ = -1;
     bool checked_ = false;
+    int color_ = -1;
 };
 using LabelModel = ButtonModel;
 

@@ -127,4 +127,13 @@ QLine TBJKnob::indicatorLine(int width) const
     return QLine(point(width / 6.0), point(10.0 * width / 27.0));
 }
 
+void TBJKnob::SetEnabled(bool enabled)
+{
+    if (enabled == enabled_)
+        return;
+    enabled_ = enabled;
+    dragging_ = false;
+    emit repaintRequested();
+}
+
 } // namespace dt

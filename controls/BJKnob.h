@@ -52,6 +52,10 @@ public:
     bool Transparent() const { return transparent_; }
     void SetTransparent(bool transparent);
 
+    // A disabled knob is drawn but takes no mouse input.
+    bool Enabled() const { return enabled_; }
+    void SetEnabled(bool enabled);
+
     bool Dragging() const { return dragging_; }
     int32_t DragStartY() const { return dragStartY_; }
     double DragStartValue() const { return dragStartValue_; }
@@ -92,6 +96,7 @@ private:
     int knobColor_ = Grey;
     int indicatorColor_ = White;
     bool transparent_ = false;
+    bool enabled_ = true;
     bool dragging_ = false;
     int32_t dragStartY_ = 0;
     double dragStartValue_ = 0;

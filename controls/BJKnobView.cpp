@@ -115,7 +115,10 @@ BJKnobView::BJKnobView(TBJKnob* knob, QWidget* parent)
     QSizePolicy policy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
-    connect(knob, &TBJKnob::repaintRequested, this, qOverload<>(&QWidget::update));
+    connect(knob, &TBJKnob::repaintRequested, this, [this] {
+        setEnabled(knob_->Enabled());
+        update();
+    });
     connect(knob, &TBJKnob::paintNow, this, qOverload<>(&QWidget::repaint));
     connect(knob, &TBJKnob::shapeChanged, this, &BJKnobView::applyShape);
     applyShape();

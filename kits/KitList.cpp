@@ -38,4 +38,47 @@ void TKit_List::PaintLabels()
     emit labelsRebuilt();
 }
 
+void TKit_List::SelectInstrument(int tag)
+{
+    for (auto& label : Labels)
+        label->setColor(-1);
+    TSequence& main = *forms.Sequence;
+    const std::string& name = main.ComboBox1.item(tag + 1);
+    main.ComboBox1.setText(name);
+    main.Panning.SetValue(main.DXWaveList1.Items().Find(name).Pan());
+    Labels.at(static_cast<size_t>(tag))->setColor(Red);
+}
+
+void TKit_List::Image1MouseDown(MouseButton button, int x, int y)
+{
+    pressX_ = x;
+    pressY_ = y;
+    if (button == MouseButton::Left)
+        dragging_ = true;
+}
+
+void TKit_List::Image1MouseMove(int x, int)
+{
+    if (!dragging_ || !following_)
+        return;
+    const int mainLeft = forms.Sequence->window.left();
+    const int left = window.left();
+    if (left >= mainLeft + 414 && left <= mainLeft + 508)
+        window.setPosition(left - pressX_ + x, window.top());
+    else
+        following_ = false;
+}
+
+void TKit_List::Image1MouseUp(MouseButton button)
+{
+    const int mainLeft = forms.Sequence->window.left();
+    if (window.left() > mainLeft + 508)
+        window.setPosition(mainLeft + 508, window.top());
+    if (window.left() < mainLeft + 420)
+        window.setPosition(mainLeft + 427, window.top());
+    following_ = true;
+    if (button == MouseButton::Left)
+        dragging_ = false;
+}
+
 } // namespace dt

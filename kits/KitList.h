@@ -8,19 +8,39 @@
 namespace dt {
 
 // The kit list window: a side panel docked at the main window's right that
-// lists the current kit's instruments by their bare names.
+// lists the current kit's instruments by their bare names.  Clicking one
+// makes it the current instrument; dragging the background slides the
+// panel sideways within a band, snapping back to the main window's edge.
 class TKit_List : public TForm {
     Q_OBJECT
 public:
+    static constexpr int Red = 255;
+
     explicit TKit_List(Forms& forms, QObject* parent = nullptr);
+
     // One label per kit instrument (kit item k + 1 for label k).
     std::vector<std::unique_ptr<LabelModel>> Labels;
 
     void FormCreate();
     void PaintLabels();
+    void SelectInstrument(int tag);
+
+    enum class MouseButton { Left, Right, Middle };
+    void Image1MouseDown(MouseButton button, int x, int y);
+    void Image1MouseMove(int x, int y);
+    void Image1MouseUp(MouseButton button);
+    bool Dragging() const { return dragging_; }
+
+    static int LabelTop(int k) { return k * 16 + 4; }
 
 signals:
     void labelsRebuilt();
+
+private:
+    bool dragging_ = false;
+    bool following_ = true;
+    int pressX_ = 0;
+    int pressY_ = 0;
 };
 
 // The name a kit item shows: the stored name without its last three

@@ -1,16 +1,61 @@
 #include "kits/KitListView.h"
 
+#include "common/HandlerGuard.h"
 #include "kits/KitList.h"
 #include "ui/Bindings.h"
+#include "ui/Colors.h"
 
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainterPath>
+#include <QRegion>
 #include <QScrollArea>
 
 namespace dt {
 
+namespace {
+
+TKit_List::MouseButton buttonOf(Qt::MouseButton button)
+{
+    return button == Qt::LeftButton ? TKit_List::MouseButton::Left
+         : button == Qt::RightButton ? TKit_List::MouseButton::Right
+                                     : TKit_List::MouseButton::Middle;
+}
+
+// An instrument label: clicking it picks the instrument.
+class InstrumentLabel : public QLabel {
+public:
+    InstrumentLabel(QWidget* parent, std::function<void()> onClick)
+        : QLabel(parent), onClick_(std::move(onClick))
+    {
+        setCursor(Qt::PointingHandCursor);
+        setAutoFillBackground(true);
+    }
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+            onClick_();
+    }
+
+private:
+    std::function<void()> onClick_;
+};
+
+} // namespace
+
+QRegion kitListShape()
+{
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0, 22, 110, 321), 10, 10);
+    return QRegion(path.toFillPolygon().toPolygon());
+}
+
 KitListView::KitListView(TKit_List& kitList, QWidget* parent)
     : FormView(kitList, Qt::FramelessWindowHint, parent), kitList_(kitList)
 {
+    setMask(kitListShape());
     scroll_ = new QScrollArea(this);
     scroll_->setGeometry(8, 8 + 22, 77, 301);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -22,22 +67,50 @@ void KitListView::rebuild()
 {
     auto* box = new QWidget;
     int bottom = 0;
+    UserDialogs& dialogs = kitList_.dialogs();
     for (size_t k = 0; k < kitList_.Labels.size(); ++k) {
-        auto* label = new QLabel(box);
+        const int tag = static_cast<int>(k);
+        auto* label = new InstrumentLabel(box, [this, &dialogs, tag] {
+            guarded(dialogs, [this, tag] { kitList_.SelectInstrument(tag); });
+        });
         QFont font = label->font();
         font.setPointSize(8);
         font.setBold(true);
         font.setItalic(true);
         label->setFont(font);
-        label->setStyleSheet("color: #000080;");
-        label->setCursor(Qt::PointingHandCursor);
-        label->move(0, static_cast<int>(k) * 16 + 4);
-        bindLabel(label, *kitList_.Labels[k]);
-        label->adjustSize();
+        LabelModel& model = *kitList_.Labels[k];
+        auto paintColour = [label, &model] {
+            QPalette palette = label->palette();
+            palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
+            palette.setColor(QPalette::Window, model.color() < 0 ? label->parentWidget()->palette().color(QPalette::Window)
+                                                                 : colorFromValue(model.color()));
+            label->setPalette(palette);
+        };
+        paintColour();
+        connect(&model, &ControlModel::changed, label, paintColour);
+        label->move(0, TKit_List::LabelTop(tag));
+        bindLabel(label, model);
         bottom = label->geometry().bottom();
     }
     box->resize(75, bottom + 4);
     scroll_->setWidget(box);
+}
+
+void KitListView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    guarded(kitList_.dialogs(), [&] { kitList_.Image1MouseDown(buttonOf(event->button()), at.x(), at.y()); });
+}
+
+void KitListView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    guarded(kitList_.dialogs(), [&] { kitList_.Image1MouseMove(at.x(), at.y()); });
+}
+
+void KitListView::mouseReleaseEvent(QMouseEvent* event)
+{
+    guarded(kitList_.dialogs(), [&] { kitList_.Image1MouseUp(buttonOf(event->button())); });
 }
 
 } // namespace dt

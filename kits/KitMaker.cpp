@@ -1,11 +1,204 @@
 #include "kits/KitMaker.h"
 
+#include "common/Errors.h"
+#include "common/Files.h"
+#include "common/Numbers.h"
+#include "kits/KitList.h"
+#include "sequencer/Sequencer.h"
+#include "sound/AudioStream.h"
+#include "sound/DXSound.h"
+#include "sound/Wave.h"
+
 namespace dt {
 
-TMakit::TMakit(Forms& forms_, QObject* parent) : TForm(forms_, "Kit maker", 223, 401, false, parent)
+TMakit::TMakit(Forms& forms_, QObject* parent)
+    : TForm(forms_, "Kit maker", 223, 401, false, parent), DXSound(std::make_unique<TDXSound>(this))
 {
     window.setStayOnTop(true);
     centreOnScreen(window, forms.screenWidth, forms.screenHeight);
+    ToolButton1.setHint("Listern");
+    ToolButton5.setHint("Add new sample");
+    ToolButton7.setHint("Save kit");
+    DXSound->OnFinalize = [this] { DXSoundFinalize(); };
+}
+
+TMakit::~TMakit()
+{
+    Player.reset();
+}
+
+std::string TMakit::instrumentEntryName(int entry) const
+{
+    const auto& list = forms.Sequence->ComboBox1;
+    return entry >= 0 && entry < list.count() ? list.item(entry) : std::string();
+}
+
+void TMakit::KitMakeClick()
+{
+    const bool wasHidden = !window.visible();
+    Show();
+    if (wasHidden)
+        FormShow();
+    const auto answer = dialogs().message("Do you wish to template the current drum kit?", "Question",
+                                          UserDialogs::Buttons::YesNo);
+    PrepareKit(answer == UserDialogs::Answer::Yes);
+}
+
+void TMakit::FormShow()
+{
+    GetKitList();
+}
+
+void TMakit::addRow(int r)
+{
+    auto row = std::make_unique<Row>();
+    row->name.setText(bareInstrumentName(instrumentEntryName(r + 1)).substr(0, NameLength));
+    Rows.push_back(std::move(row));
+}
+
+void TMakit::GetKitList()
+{
+    Rows.clear();
+    const int items = forms.Sequence->DXWaveList1.Items().Count();
+    for (int r = 0; r <= items - 2; ++r)
+        addRow(r);
+    if (!Rows.empty())
+        Rows.front()->radio.setChecked(true);
+    emit rowsRebuilt();
+}
+
+void TMakit::PrepareKit(bool templated)
+{
+    DXSound->Initialize();
+    const TSequence& main = *forms.Sequence;
+    SamplePaths[0] = joinPath(main.WorkingFolder, "Blank.wav");
+    Player = std::make_unique<TAudioFileStream>(*DXSound);
+    Player->SetFileName(SamplePaths[0]);
+
+    auto& kit = DXWaveList1.Items();
+    kit.Clear();
+    CurrentItem = 1;
+    const auto& current = main.DXWaveList1.Items();
+    const int count = current.Count();
+    for (int i = 1; i <= count && i < SamplePathCount; ++i)
+        SamplePaths[static_cast<size_t>(i)] = "Blank.wav";
+    const std::string blank = resolveCaseInsensitive(joinPath(main.WorkingFolder, "blank.wav"));
+    TWave blankWave;
+    blankWave.LoadFromFile(blank);
+    for (int j = 0; j < count; ++j) {
+        auto& item = kit.Add();
+        item.SetName(instrumentEntryName(j));
+        item.SetWave(blankWave);
+    }
+    if (!templated)
+        return;
+    for (int a = 1; a < count; ++a) {
+        const std::string path = joinPath(main.WorkingFolder, "temp/" + intToStr(a) + ".wav");
+        current.Items(a).Wave().SaveToFile(path);
+        kit.Items(a).Wave().LoadFromFile(path);
+        if (a < SamplePathCount)
+            SamplePaths[static_cast<size_t>(a)] = path;
+    }
+}
+
+void TMakit::GetRadioTag(int row)
+{
+    if (row < 0 || row >= static_cast<int>(Rows.size()))
+        return;
+    for (auto& other : Rows)
+        other->radio.setChecked(false);
+    Rows[static_cast<size_t>(row)]->radio.setChecked(true);
+    SelectedRow = row;
+}
+
+void TMakit::GetButtonTag(int row)
+{
+    LastButtonRow = row;
+    GetRadioTag(row);
+    CurrentItem = row + 1;
+    Load_sampleClick();
+}
+
+void TMakit::Load_sampleClick()
+{
+    if (CurrentItem >= SamplePathCount || CurrentItem >= DXWaveList1.Items().Count()) {
+        dialogs().message("A kit made here holds at most " + intToStr(SamplePathCount - 1)
+                          + " sounds with files of their own.");
+        return;
+    }
+    UserDialogs::FileRequest request;
+    request.title = "Open";
+    request.filter = "wav|*.wav";
+    request.folder = forms.Sequence->WorkingFolder;
+    const auto chosen = dialogs().openFile(request);
+    if (!chosen || chosen->empty())
+        return;
+    // Read first: a file that is not a usable WAV leaves the row as it was.
+    TWave wave;
+    wave.LoadFromFile(*chosen);
+    SamplePaths[0] = *chosen;
+    SamplePaths[static_cast<size_t>(CurrentItem)] = *chosen;
+    DXWaveList1.Items().Items(CurrentItem).SetWave(wave);
+}
+
+void TMakit::PlayClick()
+{
+    CurrentItem = SelectedRow + 1;
+    if (CurrentItem >= SamplePathCount) {
+        dialogs().message("A kit made here holds at most " + intToStr(SamplePathCount - 1)
+                          + " sounds with files of their own.");
+        return;
+    }
+    if (!Player)
+        throw EAudioStreamError("WaveStream not set");
+    Player->SetFileName(SamplePaths[static_cast<size_t>(CurrentItem)]);
+    DXSound->Primary().SetFormat(makePCMWaveFormat(44100, Player->FormatInfo().bitsPerSample, 2));
+    Player->SetPosition(0);
+    Player->Play();
+}
+
+void TMakit::ToolButton5Click()
+{
+    emit scrollRequested(false);
+    const int r = static_cast<int>(Rows.size());
+    addRow(r);
+    emit rowsRebuilt();
+    GetRadioTag(r);
+    auto& item = DXWaveList1.Items().Add();
+    CurrentItem = static_cast<int>(Rows.size());
+    TWave blank;
+    blank.LoadFromFile(resolveCaseInsensitive(joinPath(forms.Sequence->WorkingFolder, "Blank.wav")));
+    item.SetWave(blank);
+    emit scrollRequested(true);
+}
+
+void TMakit::Save_libraryClick()
+{
+    UserDialogs::FileRequest request;
+    request.title = "Save kit";
+    request.filter = "*.dxg|*.dxg";
+    request.defaultExtension = ".dxg";
+    request.folder = forms.Sequence->WorkingFolder;
+    request.mustExist = false;
+    const auto chosen = dialogs().saveFile(request);
+    if (!chosen || chosen->empty())
+        return;
+    auto& kit = DXWaveList1.Items();
+    for (size_t r = 0; r < Rows.size() && static_cast<int>(r) + 1 < kit.Count(); ++r) {
+        std::string name = Rows[r]->name.text().substr(0, NameLength);
+        name.resize(NameLength, ' ');
+        kit.Items(static_cast<int>(r) + 1).SetName(name + "[ ]");
+    }
+    kit.SaveToFile(*chosen);
+    dialogs().message("*NB - Due to any name changes within the new kit, patterns that do not contain "
+                      "the new names of the individual kits items will not play and will be specific "
+                      "to only patterns you create using the new kit. please import your new kit to use it");
+    Close();
+}
+
+void TMakit::DXSoundFinalize()
+{
+    Player.reset();
 }
 
 } // namespace dt

@@ -1,14 +1,67 @@
 #pragma once
 
 #include "common/Window.h"
+#include "sound/WaveCollection.h"
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace dt {
 
-// The kit maker: builds a new kit file from WAV files.
+class TAudioFileStream;
+class TDXSound;
+
+// The kit maker: builds a new kit file from WAV files.  One row per
+// instrument (a radio button, the bare name, a "..." button); "Listern"
+// plays the selected row's file, "Add new sample" appends a row, "Save kit"
+// writes the .dxg file.  Saving leaves the current kit as it is.
 class TMakit : public TForm {
     Q_OBJECT
 public:
+    static constexpr int SamplePathCount = 101;
+    static constexpr int NameLength = 10;
+
     explicit TMakit(Forms& forms, QObject* parent = nullptr);
+    ~TMakit() override;
+
+    struct Row {
+        EditModel name;
+        ButtonModel radio; // checked: the selected row
+    };
+
+    ButtonModel ToolButton1; // "Listern"
+    ButtonModel ToolButton5; // "Add new sample"
+    ButtonModel ToolButton7; // "Save kit"
+    std::vector<std::unique_ptr<Row>> Rows;
+    int SelectedRow = 0;
+    int CurrentItem = 1;
+    int LastButtonRow = 0;
+    std::array<std::string, SamplePathCount> SamplePaths;
+    TDXWaveList DXWaveList1;
+    std::unique_ptr<TDXSound> DXSound;
+    std::unique_ptr<TAudioFileStream> Player;
+
+    void KitMakeClick();
+    void FormShow();
+    void GetKitList();
+    void PrepareKit(bool templated);
+    void GetRadioTag(int row);
+    void GetButtonTag(int row);
+    void Load_sampleClick();
+    void PlayClick();
+    void ToolButton5Click();
+    void Save_libraryClick();
+    void DXSoundFinalize();
+
+signals:
+    void rowsRebuilt();
+    void scrollRequested(bool toBottom);
+
+private:
+    std::string instrumentEntryName(int entry) const;
+    void addRow(int r);
 };
 
 } // namespace dt

@@ -5,7 +5,7 @@
 namespace dt {
 
 // What one grid cell plays: nothing, a kit sound at a level (1 loudest ..
-// 9 quietest), or one of the 32 sample slots.
+// 9 quietest), or one of the 32 sample slotRecords.
 struct CellSound {
     enum class Kind { Nothing, Kit, Sample };
     Kind kind = Kind::Nothing;

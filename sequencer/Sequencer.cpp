@@ -30,7 +30,7 @@ void setCaption(LabelModel& label, const char* caption)
 
 TSequence::TSequence(Forms& forms_, QObject* parent)
     : TForm(forms_, "Drumtide Pro v6.0", 541, 501, true, parent),
-      DXSound1(std::make_unique<TDXSound>())
+      DXSound1(std::make_unique<TDXSound>(this))
 {
     window.setStayOnTop(true);
     centreOnScreen(window, forms.screenWidth, forms.screenHeight);
@@ -64,13 +64,18 @@ TSequence::TSequence(Forms& forms_, QObject* parent)
     Panning.SetKnobColor(0x808080);
     Panning.SetIndicatorColor(0x000000);
     Panning.SetTransparent(true);
+    Panning.OnMouseMove = [this] { guarded(dialogs(), [this] { PanningMouseMove(); }); };
+    DXTimer2.OnTimer = [this] { guarded(dialogs(), [this] { DXTimer2Timer(); }); };
+    DXTimer1.OnTimer = [this] { guarded(dialogs(), [this] { DXTimer1Timer(); }); };
 
     Edit2.setHint("Pattern Name");
     Edit2.setText("Name");
+    Edit2.onChange = [this] { Edit2Change(); };
     setCaption(Label13, "Pattern name");
     Loop.setHint("Set loops in pattern");
-    Loop.setRange(1, 999);
+    Loop.setRange(1, INT32_MAX);
     Loop.setValue(1);
+    Loop.onChange = [this] { LoopChange(); };
     setCaption(Label14, "Loops");
     setCaption(Label1, "Pattern Library");
     setCaption(Label2, "Play List");
@@ -79,25 +84,30 @@ TSequence::TSequence(Forms& forms_, QObject* parent)
     setButton(SongBin, "Delete checked from play list");
     setButton(BitBtn3, "Play pattern");
     setButton(BitBtn5, "Repeat Pattern");
+    BitBtn5.setPicture(RepeatOffPicture);
     setButton(BitBtn4, "Stop");
     setButton(BitBtn6, "Play instrument");
     setButton(BitBtn14, "Clear pattern");
     setButton(BitBtn7, "Play, play list");
     setButton(BitBtn8, "Repeat song");
+    BitBtn8.setPicture(RepeatOffPicture);
     setButton(BitBtn10, "Render song to wave");
     setButton(BitBtn12, "Set global speed");
+    BitBtn12.setPicture(GlobalSpeedOffPicture);
     setButton(BitBtn9, "Clear all");
     setButton(BitBtn13, "Update new time/bar settings");
     setButton(BitBtn11, "Save pattern");
 
     MusicPad.setVisible(false);
     MainPlay.setVisible(false);
+    DXWaveList1.SetDXSound(DXSound1.get());
 }
 
 TSequence::~TSequence()
 {
     DXTimer1.SetEnabled(false);
     DXTimer2.SetEnabled(false);
+    DXWaveList1.SetDXSound(nullptr);
 }
 
 std::string TSequence::InWorkingFolder(const std::string& name) const

@@ -6,6 +6,7 @@
 #include "common/Window.h"
 #include "controls/BJKnob.h"
 #include "controls/SuperTimer.h"
+#include "library/PatternFile.h"
 #include "sequencer/CellSound.h"
 #include "sound/WaveCollection.h"
 
@@ -14,6 +15,7 @@
 
 namespace dt {
 
+class TAudioFileStream;
 class TDXSound;
 
 // The main window "Drumtide Pro v6.0": it holds the one pattern (in its
@@ -25,7 +27,10 @@ class TSequence : public TForm {
     Q_OBJECT
 public:
     static constexpr int GridColumns = 7;
-    static constexpr int GridCapacityRows = 66;
+    // The longest pattern shows 66 rows (64 steps and two header rows); the
+    // cell store keeps one more, the extra row pattern files carry.
+    static constexpr int GridMaxRows = 66;
+    static constexpr int GridCapacityRows = GridMaxRows + 1;
     static constexpr int DefaultGridColor = 64 * 65536 + 221 * 256 + 170;
     static constexpr int DefaultGridFontColor = 128 * 65536 + 64 * 256 + 64;
 
@@ -106,9 +111,66 @@ public:
     void DelayChange();
     void DelayMouseMove() { DelayChange(); }
 
+    // Grid editing.
+    enum class MouseButton { Left, Right, Middle };
+    void StringGrid1MouseUp(MouseButton button);
+    void FormKeyPress(char key);
+    // True when the key was the grid's Delete.
+    bool StringGrid1KeyDown(int key);
+    void Insertinstrument1Click();
+    void CellJump1Click();
+    void SampleVolume(int column, int row);
+    void PanningMouseMove();
+    void BitBtn11Click();
+
+    // Pattern playback.
+    static constexpr int RepeatOnPicture = 2;
+    static constexpr int RepeatOffPicture = 3;
+    void BitBtn3Click();
+    void DXTimer2Timer();
+    void BitBtn4Click();
+    void ToolButton3Click();
+    void DXSound1Initialize();
+    // Plays what a cell holds: a kit sound at its level, or a sample slot
+    // from its start.
+    void PlayCell(const std::string& text);
+    void PlaySampleSlot(int slot);
+
     // Kits.
     void GetDrumLibrary();
     void SoundLibrary1Click();
+
+    // Pattern library and pattern files.
+    void Edit2Change();
+    void LoopChange();
+    void BitBtn6Click();
+    void SongListMouseDown();
+    void LoadPattern(const std::string& name);
+    void LibBinClick();
+    void BitBtn7Click();
+    // Empties every step cell and the name; the row count is kept.
+    void ClearGrid();
+    // Each sample slot's file, frequency and pan as files record them.
+    std::vector<SlotRecord> SlotRecords() const;
+    TAudioFileStream* SlotStream(int slot) const;
+
+    // Play list and song files.
+    void MusicLibDblClick();
+    void BitBtn2Click();
+    void UpDown1Click(bool up);
+    void SongBinClick();
+    void BitBtn10Click();
+    void New_SongClick();
+    void BitBtn9Click();
+    void BitBtn8Click();
+
+    // Play-list playback.
+    static constexpr int GlobalSpeedOffPicture = 8;
+    static constexpr int GlobalSpeedOnPicture = 9;
+    void BitBtn12Click();
+    void DXTimer1Timer();
+    void ToolButton8Click();
+    void ToolButton19Click();
 
     // What a cell's text plays.
     CellSound ResolveCell(const std::string& text) const;
@@ -116,6 +178,9 @@ public:
     std::string InWorkingFolder(const std::string& name) const;
 
 private:
+    void EndOfSequence();
+    void ToggleCurrentCell(bool preview);
+    int InstrumentIndex(const std::string& name) const;
     void readSettingsFile();
     void applyKitPans();
     void applyGridColours();

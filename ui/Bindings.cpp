@@ -81,18 +81,29 @@ void bindLabel(QLabel* label, ButtonModel& model)
     QObject::connect(&model, &ControlModel::changed, label, apply);
 }
 
-void bindList(QListWidget* list, ListModel& model)
+void bindList(QListWidget* list, ListModel& model, bool checkable)
 {
-    auto apply = [list, &model] {
+    auto apply = [list, &model, checkable] {
         const QSignalBlocker blocker(list);
         list->clear();
-        for (int i = 0; i < model.count(); ++i)
-            list->addItem(latin1(model.item(i)));
+        for (int i = 0; i < model.count(); ++i) {
+            auto* item = new QListWidgetItem(latin1(model.item(i)), list);
+            if (checkable) {
+                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+                item->setCheckState(model.checked(i) ? Qt::Checked : Qt::Unchecked);
+            }
+        }
         list->setCurrentRow(model.itemIndex());
         list->setToolTip(latin1(model.hint()));
     };
     apply();
     QObject::connect(&model, &ControlModel::changed, list, apply);
+    QObject::connect(list, &QListWidget::currentRowChanged, list,
+                     [&model](int row) { model.setItemIndex(row); });
+    if (checkable)
+        QObject::connect(list, &QListWidget::itemChanged, list, [list, &model](QListWidgetItem* item) {
+            model.setChecked(list->row(item), item->checkState() == Qt::Checked);
+        });
 }
 
 void bindCombo(QComboBox* combo, ListModel& model, UserDialogs& dialogs, Handler onChange)

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -66,6 +67,21 @@ SequenceView::SequenceView(TSequence& sequence, QWidget* parent)
 
     grid_ = new PatternGridView(sequence_.StringGrid1, 56, 14, this);
     grid_->setGeometry(62, 172, 418, 272);
+    UserDialogs& dialogs = sequence_.dialogs();
+    grid_->onMouseUp = [this, &dialogs](Qt::MouseButton button) {
+        const auto which = button == Qt::RightButton ? TSequence::MouseButton::Right
+                         : button == Qt::MiddleButton ? TSequence::MouseButton::Middle
+                                                      : TSequence::MouseButton::Left;
+        guarded(dialogs, [this, which] { sequence_.StringGrid1MouseUp(which); });
+    };
+    grid_->onKeyPress = [this, &dialogs](char key) {
+        guarded(dialogs, [this, key] { sequence_.FormKeyPress(key); });
+    };
+    grid_->onKeyDown = [this, &dialogs](int key) {
+        bool handled = false;
+        guarded(dialogs, [&] { handled = sequence_.StringGrid1KeyDown(key == Qt::Key_Delete ? 46 : -1); });
+        return handled;
+    };
     connect(&sequence_.StringGrid1, &ControlModel::changed, grid_, [this] {
         grid_->resize(418, sequence_.StringGrid1.height());
     });
@@ -85,21 +101,32 @@ QLabel* SequenceView::caption(const QString& text, int left, int top, bool bold)
 void SequenceView::buildLists()
 {
     UserDialogs& dialogs = sequence_.dialogs();
+    TSequence& s = sequence_;
     auto* library = new QListWidget(this);
     library->setGeometry(100, 40, 125, 129);
-    bindList(library, sequence_.MusicLib);
+    bindList(library, s.MusicLib);
+    connect(library, &QListWidget::itemDoubleClicked, this,
+            [&s, &dialogs] { guarded(dialogs, [&s] { s.MusicLibDblClick(); }); });
+
     auto* playList = new QListWidget(this);
     playList->setGeometry(252, 40, 125, 129);
-    bindList(playList, sequence_.SongList);
+    bindList(playList, s.SongList, true);
+    // Pressing an item brings its pattern into the grid.
+    connect(playList, &QListWidget::itemPressed, this, [&s, &dialogs, playList](QListWidgetItem* item) {
+        s.SongList.setItemIndex(playList->row(item));
+        guarded(dialogs, [&s] { s.SongListMouseDown(); });
+    });
+
     auto* up = new QToolButton(this);
     up->setArrowType(Qt::UpArrow);
     up->setGeometry(380, 44, 16, 24);
+    connect(up, &QToolButton::clicked, this, [&s, &dialogs] { guarded(dialogs, [&s] { s.UpDown1Click(true); }); });
     auto* down = new QToolButton(this);
     down->setArrowType(Qt::DownArrow);
     down->setGeometry(380, 69, 16, 24);
-    bindLabel(caption({}, 120, 24), sequence_.Label1);
-    bindLabel(caption({}, 288, 24), sequence_.Label2);
-    (void)dialogs;
+    connect(down, &QToolButton::clicked, this, [&s, &dialogs] { guarded(dialogs, [&s] { s.UpDown1Click(false); }); });
+    bindLabel(caption({}, 120, 24), s.Label1);
+    bindLabel(caption({}, 288, 24), s.Label2);
 }
 
 void SequenceView::buildKnobs()
@@ -158,25 +185,43 @@ void SequenceView::buildButtons()
         Handler onClick;
     };
     const Place places[] = {
-        {s.BitBtn1, 220, 60, "\u2192", {}},
-        {s.BitBtn2, 220, 96, "\u2190", {}},
-        {s.LibBin, 68, 132, "\u2715", {}},
-        {s.SongBin, 372, 132, "\u2715", {}},
-        {s.BitBtn3, 24, 204, "\u25B6", {}},
-        {s.BitBtn5, 24, 236, "\u21BB", {}},
-        {s.BitBtn4, 24, 268, "\u25A0", {}},
-        {s.BitBtn6, 24, 300, "\u266A", {}},
-        {s.BitBtn14, 24, 332, "\u2327", {}},
-        {s.BitBtn7, 480, 204, "\u25B6", {}},
-        {s.BitBtn8, 480, 236, "\u21BB", {}},
+        {s.BitBtn1, 220, 60, "\u2192", [&s] { s.MusicLibDblClick(); }},
+        {s.BitBtn2, 220, 96, "\u2190", [&s] { s.BitBtn2Click(); }},
+        {s.LibBin, 68, 132, "\u2715", [&s] { s.LibBinClick(); }},
+        {s.SongBin, 372, 132, "\u2715", [&s] { s.SongBinClick(); }},
+        {s.BitBtn3, 24, 204, "\u25B6", [&s] { s.BitBtn3Click(); }},
+        {s.BitBtn5, 24, 236, "\u21BB", [&s] { s.ToolButton3Click(); }},
+        {s.BitBtn4, 24, 268, "\u25A0", [&s] { s.BitBtn4Click(); }},
+        {s.BitBtn6, 24, 300, "\u266A", [&s] { s.BitBtn11Click(); }},
+        {s.BitBtn14, 24, 332, "\u2327", [&s] { s.BitBtn7Click(); }},
+        {s.BitBtn7, 480, 204, "\u25B6", [&s] { s.BitBtn12Click(); }},
+        {s.BitBtn8, 480, 236, "\u21BB", [&s] { s.ToolButton8Click(); }},
         {s.BitBtn10, 480, 268, "\u2913", {}},
-        {s.BitBtn12, 480, 300, "\u23F1", {}},
-        {s.BitBtn9, 480, 332, "\u2327", {}},
+        {s.BitBtn12, 480, 300, "\u23F1", [&s] { s.ToolButton19Click(); }},
+        {s.BitBtn9, 480, 332, "\u2327", [&s] { s.BitBtn10Click(); }},
         {s.BitBtn13, 196, 460, "\u2714", [&s] { s.BitBtn13Click(); }},
-        {s.BitBtn11, 316, 460, "\u2714", {}},
+        {s.BitBtn11, 316, 460, "\u2714", [&s] { s.BitBtn6Click(); }},
     };
+    // Buttons whose picture shows a state: pressed while it is on.
+    struct Toggle {
+        ButtonModel& model;
+        int onPicture;
+    };
+    const Toggle toggles[] = {{s.BitBtn5, TSequence::RepeatOnPicture},
+                              {s.BitBtn8, TSequence::RepeatOnPicture},
+                              {s.BitBtn12, TSequence::GlobalSpeedOnPicture}};
     for (const auto& place : places) {
         auto* button = new QToolButton(this);
+        for (const auto& toggle : toggles) {
+            if (&toggle.model != &place.model)
+                continue;
+            button->setCheckable(true);
+            auto show = [button, &model = toggle.model, on = toggle.onPicture] {
+                button->setChecked(model.picture() == on);
+            };
+            show();
+            connect(&toggle.model, &ControlModel::changed, button, show);
+        }
         button->setGeometry(place.left, place.top, 37, 37);
         button->setText(QString::fromUtf8(place.face));
         button->setAutoRaise(false);
@@ -214,8 +259,17 @@ void SequenceView::buildMenus()
         item->move(label.left, 4);
         item->adjustSize();
     }
+    addItem(menus_[0], "New Song", [&s] { s.New_SongClick(); });
+    addItem(menus_[0], "Open Song", [&s] { s.BitBtn8Click(); });
+    addItem(menus_[0], "Save Song", [&s] { s.BitBtn9Click(); });
+    menus_[0]->addSeparator();
     addItem(menus_[0], "Exit", [this] { close(); });
+    addItem(menus_[1], "Clear Pattern", [&s] { s.BitBtn7Click(); });
+    addItem(menus_[1], "Clear List", [&s] { s.BitBtn10Click(); });
+    addItem(menus_[1], "Insert instrument", [&s] { s.Insertinstrument1Click(); });
     addItem(menus_[3], "Drum Kit Library", [&s] { s.SoundLibrary1Click(); });
+    menus_[3]->addSeparator();
+    addItem(menus_[3], "Cell Jump", [&s] { s.CellJump1Click(); });
 
     auto* minimise = new ClickLabel("_", this, [] {
         for (QWidget* window : QApplication::topLevelWidgets())
@@ -227,6 +281,17 @@ void SequenceView::buildMenus()
     auto* closeMark = new ClickLabel("x", this, [this] { close(); });
     closeMark->setStyleSheet("font-weight: bold;");
     closeMark->move(404, 4);
+}
+
+void SequenceView::keyPressEvent(QKeyEvent* event)
+{
+    const QString text = event->text();
+    if (text.size() == 1 && text[0].unicode() < 256) {
+        const char key = static_cast<char>(text[0].unicode());
+        guarded(sequence_.dialogs(), [this, key] { sequence_.FormKeyPress(key); });
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void SequenceView::closeEvent(QCloseEvent* event)

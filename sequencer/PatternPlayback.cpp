@@ -1,0 +1,100 @@
+#include "sequencer/Sequencer.h"
+
+#include "common/Numbers.h"
+#include "samples/SampleEditor.h"
+#include "sound/AudioStream.h"
+#include "sound/DXSound.h"
+#include "sound/Wave.h"
+
+namespace dt {
+
+void TSequence::DXSound1Initialize()
+{
+    DXSound1->Primary().SetFormat(makePCMWaveFormat(static_cast<uint32_t>(PrimaryRate),
+                                                    static_cast<uint16_t>(PrimaryBits), 2));
+}
+
+void TSequence::BitBtn3Click()
+{
+    StopMarker.clear();
+    BitBtn3.setEnabled(false);
+    BitBtn7.setEnabled(false);
+    PlayLength = strToInt(StringGrid1.cell(2, 0));
+    PlayRow = 2;
+    DXTimer2.SetInterval(static_cast<uint16_t>(StepInterval));
+    DXTimer2.SetEnabled(true);
+    DXSound1Initialize();
+}
+
+void TSequence::PlayCell(const std::string& text)
+{
+    const CellSound sound = ResolveCell(text);
+    switch (sound.kind) {
+    case CellSound::Kind::Kit: {
+        auto& item = DXWaveList1.Items().Find(sound.name);
+        item.SetVolume(-500 * sound.level);
+        item.Play(false);
+        break;
+    }
+    case CellSound::Kind::Sample:
+        PlaySampleSlot(sound.slot);
+        break;
+    case CellSound::Kind::Nothing:
+        break;
+    }
+}
+
+void TSequence::PlaySampleSlot(int slot)
+{
+    if (!forms.MainForm || slot < 1 || slot > TMainForm::SlotCount)
+        return;
+    auto& stream = forms.MainForm->SampleStreams[static_cast<size_t>(slot)];
+    if (!stream)
+        return;
+    stream->SetPosition(0);
+    stream->Play();
+}
+
+void TSequence::DXTimer2Timer()
+{
+    // A tick that was on its way when playback stopped plays nothing.
+    if (!DXTimer2.Enabled())
+        return;
+    const int d = roundHalfEvenInt(Delay.Value());
+    StepInterval = 2 * d;
+    DXTimer2.SetInterval(static_cast<uint16_t>(StepInterval));
+    for (int channel = 1; channel <= 6; ++channel)
+        PlayCell(StringGrid1.cell(channel, PlayRow));
+    ++PlayRow;
+    if (PlayRow == PlayLength + 2 && !PatternOnce)
+        PlayRow = 2;
+    if (PlayRow == PlayLength + 2) {
+        DXTimer2.SetEnabled(false);
+        BitBtn3.setEnabled(true);
+        BitBtn7.setEnabled(true);
+    }
+}
+
+void TSequence::BitBtn4Click()
+{
+    // Slots 17 to 32 play on to their end; the first sixteen are cut.
+    if (forms.MainForm) {
+        for (int slot = 1; slot <= 16; ++slot)
+            if (auto& stream = forms.MainForm->SampleStreams[static_cast<size_t>(slot)])
+                stream->Stop();
+    }
+    StopMarker = "Stop";
+    BitBtn3.setEnabled(true);
+    BitBtn7.setEnabled(true);
+    DXTimer1.SetEnabled(false);
+    DXTimer2.SetEnabled(false);
+    MainPlay.clear();
+}
+
+void TSequence::ToolButton3Click()
+{
+    PatternOnce = !PatternOnce;
+    BitBtn5.setPicture(PatternOnce ? RepeatOffPicture : RepeatOnPicture);
+}
+
+} // namespace dt

@@ -1,0 +1,119 @@
+#include "sequencer/Sequencer.h"
+
+#include "common/Files.h"
+#include "common/Numbers.h"
+#include "library/PatternFile.h"
+
+namespace dt {
+
+void TSequence::BitBtn12Click()
+{
+    BitBtn3.setEnabled(false);
+    BitBtn7.setEnabled(false);
+    MusicPad.clear();
+    const int start = std::max(SongList.itemIndex(), 0);
+    if (SongList.count() == 0) {
+        BitBtn3.setEnabled(true);
+        BitBtn7.setEnabled(true);
+        return;
+    }
+
+    // Every pattern file is read here, before the first step sounds.
+    std::vector<std::string> sequence;
+    for (int k = start; k < SongList.count(); ++k) {
+        const std::vector<std::string> lines = readLines(patternFilePath(WorkingFolder, SongList.item(k)));
+        const int length = patternfile::length(lines);
+        const size_t tempoAt = patternfile::tempoLine(length);
+        patternfile::line(lines, tempoAt + 1);
+        size_t at = 0;
+        for (int row = 0; row <= length + 2; ++row)
+            for (int column = 0; column <= 6; ++column)
+                StringGrid1.setCell(column, row, lines[at++]);
+        Delay.SetValue(strToInt(lines[tempoAt]));
+        Loop.setValue(strToInt(lines[tempoAt + 1]));
+        const int d = roundHalfEvenInt(Delay.Value());
+        StepInterval = 2 * d;
+        Label6.setCaption(tempoReadout(d));
+        Edit2.setText(StringGrid1.cell(0, 0));
+
+        sequence.push_back("//");
+        sequence.push_back(intToStr(d));
+        for (int loop = 0; loop < std::max(Loop.value(), 1); ++loop)
+            for (int row = 2; row <= length + 1; ++row)
+                for (int column = 1; column <= 6; ++column)
+                    sequence.push_back(StringGrid1.cell(column, row));
+    }
+    sequence.push_back("%%%");
+    MainPlay.assignItems(std::move(sequence));
+    MusicPad.clear();
+
+    SongList.setItemIndex(start - 1);
+    PlayPos = 0;
+    StopMarker.clear();
+    DXSound1Initialize();
+    DXTimer1.SetEnabled(true);
+}
+
+void TSequence::DXTimer1Timer()
+{
+    // A tick on its way when Stop or "Clear all" emptied the sequence.
+    if (!DXTimer1.Enabled() || MainPlay.count() == 0)
+        return;
+    const auto& lines = MainPlay.items();
+    if (patternfile::line(lines, static_cast<size_t>(PlayPos)) == "//") {
+        ++PlayPos;
+        Delay.SetValue(strToInt(patternfile::line(lines, static_cast<size_t>(PlayPos))));
+        if (!PerPatternSpeed)
+            Delay.SetValue(StepDelay);
+        const int d = roundHalfEvenInt(Delay.Value());
+        Label6.setCaption(tempoReadout(d));
+        DXTimer1.SetInterval(static_cast<uint16_t>(2 * d));
+        ++PlayPos;
+    }
+    for (int channel = 0; channel < 6; ++channel) {
+        const CellSound sound = ResolveCell(patternfile::line(lines, static_cast<size_t>(PlayPos)));
+        if (sound.kind == CellSound::Kind::Kit) {
+            // A kit sound that cannot be played stays silent.
+            try {
+                auto& item = DXWaveList1.Items().Find(sound.name);
+                item.SetVolume(-500 * sound.level);
+                item.Play(false);
+            } catch (const std::exception&) {
+            }
+        } else if (sound.kind == CellSound::Kind::Sample) {
+            PlaySampleSlot(sound.slot);
+        }
+        ++PlayPos;
+        if (patternfile::line(lines, static_cast<size_t>(PlayPos)) == "%%%" || StopMarker == "Stop") {
+            EndOfSequence();
+            return;
+        }
+    }
+}
+
+void TSequence::EndOfSequence()
+{
+    if (!SongOnce) {
+        PlayPos = 0;
+        return;
+    }
+    MainPlay.clear();
+    BitBtn3.setEnabled(true);
+    BitBtn7.setEnabled(true);
+    SongList.setItemIndex(0);
+    DXTimer1.SetEnabled(false);
+}
+
+void TSequence::ToolButton8Click()
+{
+    SongOnce = !SongOnce;
+    BitBtn8.setPicture(SongOnce ? RepeatOffPicture : RepeatOnPicture);
+}
+
+void TSequence::ToolButton19Click()
+{
+    PerPatternSpeed = !PerPatternSpeed;
+    BitBtn12.setPicture(PerPatternSpeed ? GlobalSpeedOffPicture : GlobalSpeedOnPicture);
+}
+
+} // namespace dt

@@ -1,0 +1,257 @@
+#include "ScriptedDialogs.h"
+#include "WorkingFolder.h"
+
+#include "app/Program.h"
+#include "common/Errors.h"
+#include "samples/SampleEditor.h"
+#include "sequencer/Sequencer.h"
+#include "sound/AudioStream.h"
+
+#include <gtest/gtest.h>
+
+namespace dt {
+namespace {
+
+using test::kitName;
+
+class Playback : public ::testing::Test {
+protected:
+    test::WorkingFolder folder;
+    test::ScriptedDialogs dialogs;
+    Program program{dialogs, 1024, 768};
+    TSequence* s = nullptr;
+
+    void SetUp() override
+    {
+        folder.write("tone.wav", test::blankWav());
+        program.CreateForms();
+        s = program.forms.Sequence;
+        ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    }
+
+    TAudioFileStream& slot(int i) { return *program.forms.MainForm->SampleStreams[static_cast<size_t>(i)]; }
+    void setLength(const char* entry)
+    {
+        s->TimeBar.setText(entry);
+        s->TimeBarChange();
+        s->BitBtn13Click();
+    }
+    // Saves the grid as a pattern of the given tempo and loop count.
+    void savePattern(const std::string& name, int tempo, int loops)
+    {
+        s->Edit2.setText(name);
+        s->Delay.SetValue(tempo);
+        s->Loop.setValue(loops);
+        s->BitBtn6Click();
+    }
+};
+
+TEST_F(Playback, APatternPlaysEveryRowOnceThenStops)
+{
+    std::string snare9 = kitName("Snare");
+    snare9[11] = '9';
+    s->StringGrid1.setCell(1, 2, snare9);
+    s->StringGrid1.setCell(2, 3, kitName("Snare"));
+    s->BitBtn3Click();
+    EXPECT_FALSE(s->BitBtn3.enabled());
+    EXPECT_FALSE(s->BitBtn7.enabled());
+    EXPECT_TRUE(s->DXTimer2.Enabled());
+    EXPECT_EQ(s->DXTimer2.Interval(), 120);
+    auto& snare = s->DXWaveList1.Items().Find(kitName("Snare"));
+    s->DXTimer2Timer();
+    EXPECT_EQ(snare.Volume(), -4500);
+    s->DXTimer2Timer();
+    EXPECT_EQ(snare.Volume(), -500);
+    for (int step = 3; step <= 16; ++step) {
+        EXPECT_TRUE(s->DXTimer2.Enabled()) << step;
+        s->DXTimer2Timer();
+    }
+    EXPECT_FALSE(s->DXTimer2.Enabled());
+    EXPECT_TRUE(s->BitBtn3.enabled());
+    EXPECT_TRUE(s->BitBtn7.enabled());
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+}
+
+TEST_F(Playback, RepeatWrapsUntilSwitchedOff)
+{
+    setLength("3  | 3 ");
+    s->ToolButton3Click();
+    EXPECT_FALSE(s->PatternOnce);
+    EXPECT_EQ(s->BitBtn5.picture(), TSequence::RepeatOnPicture);
+    s->BitBtn3Click();
+    std::vector<int> rows;
+    for (int i = 0; i < 7; ++i) {
+        rows.push_back(s->PlayRow);
+        s->DXTimer2Timer();
+    }
+    EXPECT_EQ(rows, (std::vector<int>{2, 3, 4, 2, 3, 4, 2}));
+    s->ToolButton3Click();
+    EXPECT_EQ(s->BitBtn5.picture(), TSequence::RepeatOffPicture);
+    s->DXTimer2Timer();
+    s->DXTimer2Timer();
+    EXPECT_FALSE(s->DXTimer2.Enabled());
+}
+
+TEST_F(Playback, TheKnobDuringPlaybackRespacesTheNextSteps)
+{
+    s->BitBtn3Click();
+    s->Delay.SetValue(30);
+    s->DXTimer2Timer();
+    EXPECT_EQ(s->DXTimer2.Interval(), 60);
+    EXPECT_EQ(s->StepDelay, 60) << "the readout and step delay are the knob's own";
+}
+
+TEST_F(Playback, StopCutsTheFirstSixteenSlotsOnly)
+{
+    for (int i : {2, 20}) {
+        slot(i).SetFileName(folder.file("tone.wav"));
+        slot(i).SetLooped(true);
+        slot(i).SetPosition(0);
+        slot(i).Play();
+    }
+    s->BitBtn3Click();
+    s->BitBtn4Click();
+    EXPECT_FALSE(slot(2).Playing());
+    EXPECT_TRUE(slot(20).Playing());
+    EXPECT_EQ(s->StopMarker, "Stop");
+    EXPECT_FALSE(s->DXTimer2.Enabled());
+    EXPECT_TRUE(s->BitBtn3.enabled());
+    const int row = s->PlayRow;
+    s->DXTimer2Timer(); // a late tick
+    EXPECT_EQ(s->PlayRow, row);
+    slot(20).Stop();
+}
+
+TEST_F(Playback, SampleCellsRestartTheirSlot)
+{
+    slot(5).SetFileName(folder.file("tone.wav"));
+    s->StringGrid1.setCell(4, 2, "Sample5");
+    s->BitBtn3Click();
+    s->DXTimer2Timer();
+    EXPECT_TRUE(slot(5).Playing() || slot(5).Position() == 0);
+    s->BitBtn4Click();
+}
+
+TEST_F(Playback, ALengthThatIsNotANumberKeepsTheButtonsDisabled)
+{
+    s->StringGrid1.setCell(2, 0, "long");
+    EXPECT_THROW(s->BitBtn3Click(), EConvertError);
+    EXPECT_FALSE(s->BitBtn3.enabled());
+    EXPECT_FALSE(s->DXTimer2.Enabled());
+    s->BitBtn4Click();
+    EXPECT_TRUE(s->BitBtn3.enabled());
+}
+
+class PlayListPlayback : public Playback {
+protected:
+    void SetUp() override
+    {
+        Playback::SetUp();
+        s->StringGrid1.setCell(1, 2, kitName("Kick"));
+        savePattern("A", 60, 2);
+        setLength("8  | 4");
+        savePattern("B", 30, 1);
+        s->SongList.assignItems({"A", "B"});
+    }
+
+    // Ticks until the sequence ends; the interval before each tick.
+    std::vector<int> play()
+    {
+        std::vector<int> intervals;
+        while (s->DXTimer1.Enabled() && intervals.size() < 1000) {
+            s->DXTimer1Timer();
+            intervals.push_back(s->DXTimer1.Interval());
+        }
+        return intervals;
+    }
+};
+
+TEST_F(PlayListPlayback, TheSequenceHoldsEveryCellOfEveryLoop)
+{
+    s->BitBtn12Click();
+    const auto& lines = s->MainPlay.items();
+    ASSERT_EQ(lines.size(), 2u + 192 + 2 + 48 + 1);
+    EXPECT_EQ(lines[0], "//");
+    EXPECT_EQ(lines[1], "60");
+    EXPECT_EQ(lines[2], kitName("Kick"));
+    EXPECT_EQ(lines[2 + 96], kitName("Kick")) << "the second loop";
+    EXPECT_EQ(lines[194], "//");
+    EXPECT_EQ(lines[195], "30");
+    EXPECT_EQ(lines.back(), "%%%");
+    EXPECT_EQ(s->Edit2.text(), "B") << "the grid shows the last pattern";
+    EXPECT_FALSE(s->BitBtn3.enabled());
+}
+
+TEST_F(PlayListPlayback, EachPatternAtItsOwnTempo)
+{
+    s->BitBtn12Click();
+    const auto intervals = play();
+    ASSERT_EQ(intervals.size(), 40u);
+    EXPECT_EQ(std::count(intervals.begin(), intervals.begin() + 32, 120), 32);
+    EXPECT_EQ(std::count(intervals.begin() + 32, intervals.end(), 60), 8);
+    EXPECT_EQ(s->SongList.itemIndex(), 0);
+    EXPECT_TRUE(s->BitBtn3.enabled());
+    EXPECT_EQ(s->MainPlay.count(), 0);
+}
+
+TEST_F(PlayListPlayback, GlobalSpeedPlaysEverythingAtTheStepDelay)
+{
+    s->Delay.SetValue(48);
+    s->DelayChange();
+    s->ToolButton19Click();
+    EXPECT_EQ(s->BitBtn12.picture(), TSequence::GlobalSpeedOnPicture);
+    s->BitBtn12Click();
+    s->DXTimer1Timer();
+    EXPECT_EQ(s->Label6.caption(), "150");
+    const auto intervals = play();
+    EXPECT_EQ(intervals.size(), 39u);
+    EXPECT_EQ(std::count(intervals.begin(), intervals.end(), 96), 39);
+}
+
+TEST_F(PlayListPlayback, StartsAtTheSelectedEntry)
+{
+    s->SongList.assignItems({"A", "B", "B", "A", "B"});
+    s->SongList.setItemIndex(2);
+    s->BitBtn12Click();
+    EXPECT_EQ(s->SongList.itemIndex(), 1);
+    EXPECT_EQ(play().size(), 8u + 32 + 8);
+}
+
+TEST_F(PlayListPlayback, RepeatSongStartsOverAtTheStartEntry)
+{
+    s->ToolButton8Click();
+    EXPECT_EQ(s->BitBtn8.picture(), TSequence::RepeatOnPicture);
+    s->BitBtn12Click();
+    for (int i = 0; i < 40; ++i)
+        s->DXTimer1Timer();
+    EXPECT_EQ(s->PlayPos, 0);
+    EXPECT_TRUE(s->DXTimer1.Enabled());
+    s->DXTimer1Timer();
+    EXPECT_EQ(s->DXTimer1.Interval(), 120);
+    s->BitBtn4Click();
+    EXPECT_FALSE(s->DXTimer1.Enabled());
+    EXPECT_EQ(s->MainPlay.count(), 0);
+    s->DXTimer1Timer(); // late tick after Stop
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+}
+
+TEST_F(PlayListPlayback, AnEmptyListPlaysNothing)
+{
+    s->SongList.clear();
+    s->BitBtn12Click();
+    EXPECT_TRUE(s->BitBtn3.enabled());
+    EXPECT_TRUE(s->BitBtn7.enabled());
+    EXPECT_FALSE(s->DXTimer1.Enabled());
+}
+
+TEST_F(PlayListPlayback, AMissingPatternStopsTheBuilding)
+{
+    s->SongList.assignItems({"A", "gone"});
+    EXPECT_THROW(s->BitBtn12Click(), EFOpenError);
+    EXPECT_FALSE(s->DXTimer1.Enabled());
+    EXPECT_FALSE(s->BitBtn3.enabled());
+    EXPECT_EQ(s->Edit2.text(), "A");
+}
+
+} // namespace
+} // namespace dt
