@@ -18,5 +18,5 @@ for program in "$build"/bench/bench_*; do
   esac
   echo
   echo "== $(basename "$program")"
-  "$program"
+  "$program" "$build/assets"
 done
