@@ -22,6 +22,12 @@ TMakit::TMakit(Forms& forms_, QObject* parent)
     DXSound->OnFinalize = [this] { DXSoundFinalize(); };
 }
 
+void TSequence::KitMakeClick()
+{
+    if (forms.Makit)
+        forms.Makit->KitMakeClick();
+}
+
 TMakit::~TMakit()
 {
     Player.reset();

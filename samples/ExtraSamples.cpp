@@ -1,14 +1,24 @@
 #include "samples/ExtraSamples.h"
 
+#include "samples/SampleEditor.h"
 #include "sequencer/Sequencer.h"
+#include "sound/AudioStream.h"
 
 namespace dt {
 
 TSamples::TSamples(Forms& forms_, QObject* parent)
     : TForm(forms_, "Extra samples", 130, 365, true, parent)
 {
+    Label2.setCaption("Active Sample");
+    Label1.setCaption("1");
     for (int i = 1; i <= SlotCount; ++i)
         SampleButtons[static_cast<size_t>(i - 1)].setCaption("Sample " + std::to_string(i));
+}
+
+void TSamples::FormCreate()
+{
+    const auto& main = forms.Sequence->window;
+    window.setPosition(main.left() - 92, main.top() + 67);
 }
 
 void TSamples::SetSlotCaption(int slot, const std::string& caption)
@@ -17,10 +27,58 @@ void TSamples::SetSlotCaption(int slot, const std::string& caption)
         SampleButtons[static_cast<size_t>(slot - 1)].setCaption(caption);
 }
 
-void TSamples::FormCreate()
+void TSamples::Select_Sample(int slot)
 {
-    const auto& main = forms.Sequence->window;
-    window.setPosition(main.left() - 92, main.top() + 67);
+    const std::string number = std::to_string(slot);
+    Label1.setCaption(number);
+    TSequence& main = *forms.Sequence;
+    main.ComboBox1.setText("Sample" + number);
+    TMainForm* editor = forms.MainForm;
+    if (!editor)
+        return;
+    const TAudioFileStream* stream = editor->SampleStreams[static_cast<size_t>(slot)].get();
+    editor->window.setCaption("Sample " + number + " : " + (stream ? stream->FileName() : std::string()));
+    editor->ActiveSample = slot;
+    editor->window.setPosition(main.window.left(), main.window.top());
+    editor->Show();
+    editor->Label3.setCaption(number);
+    editor->ShowSampleSettings(slot);
+}
+
+void TSamples::Select_number(int slot)
+{
+    Label1.setCaption(std::to_string(slot));
+}
+
+void TSamples::Image1MouseDown(MouseButton button, int x, int)
+{
+    pressX_ = x;
+    if (button == MouseButton::Left)
+        dragging_ = true;
+}
+
+void TSamples::Image1MouseMove(int x, int)
+{
+    if (!dragging_ || !following_)
+        return;
+    const int mainLeft = forms.Sequence->window.left();
+    const int left = window.left();
+    if (left < mainLeft - 94 || left > mainLeft)
+        following_ = false;
+    else
+        window.setPosition(left + x - pressX_, window.top());
+}
+
+void TSamples::Image1MouseUp(MouseButton button)
+{
+    const int mainLeft = forms.Sequence->window.left();
+    if (window.left() < mainLeft - 94)
+        window.setPosition(mainLeft - 94, window.top());
+    if (window.left() >= mainLeft)
+        window.setPosition(mainLeft, window.top());
+    following_ = true;
+    if (button == MouseButton::Left)
+        dragging_ = false;
 }
 
 } // namespace dt

@@ -1,8 +1,15 @@
 #include "samples/SampleEditor.h"
 
+#include "common/Errors.h"
+#include "common/Files.h"
+#include "common/Numbers.h"
+#include "library/PatternFile.h"
+#include "samples/ExtraSamples.h"
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
 #include "sound/DXSound.h"
+
+#include <cmath>
 
 namespace dt {
 
@@ -10,6 +17,8 @@ TMainForm::TMainForm(Forms& forms_, QObject* parent)
     : TForm(forms_, "Sample1", 233, 122, false, parent)
 {
     window.setStayOnTop(true);
+    Label1.setCaption("Pitch by semitone");
+    Label3.setCaption("1");
     PlayButton.setHint("Play sound");
     VolumeTrackBar.MinValue = -40;
     VolumeTrackBar.MaxValue = 100;
@@ -24,22 +33,24 @@ TMainForm::TMainForm(Forms& forms_, QObject* parent)
     FrequencyTrackBar.setRange(4410, 44100);
     FrequencyTrackBar.setPosition(4410);
     FrequencyTrackBar.setEnabled(false);
+    Button1.setCaption("OK");
+    GlobalFocusItem.setCaption("&GlobalFocus");
+    GlobalFocusItem.setChecked(true);
+    Timer.setInterval(100);
+    // Only the person's moves reach the handlers; setting a knob or the
+    // bar by program changes no stream.
+    VolumeTrackBar.OnChange = [this] { VolumeTrackBarChange(); };
+    PanTrackBar.OnChange = [this] { PanTrackBarChange(); };
+    FrequencyTrackBar.onChange = [this] { FrequencyTrackBarChange(); };
+    connect(&Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
 }
 
-void TMainForm::EnableSlotControls()
+TMainForm::~TMainForm()
 {
-    PlayButton.setEnabled(true);
-    PanTrackBar.SetEnabled(true);
-    VolumeTrackBar.SetEnabled(true);
-    FrequencyTrackBar.setEnabled(true);
+    Timer.stop();
+    for (auto& stream : SampleStreams)
+        stream.reset();
 }
-
-void TMainForm::ShowFrequency(int frequency)
-{
-    FrequencyTrackBar.setPosition(frequency);
-}
-
-TMainForm::~TMainForm() = default;
 
 void TMainForm::FormCreate()
 {
@@ -51,6 +62,148 @@ void TMainForm::FormShow()
 {
     const auto& main = forms.Sequence->window;
     window.setPosition(main.left(), main.top());
+}
+
+TAudioFileStream& TMainForm::ActiveStream() const
+{
+    const int slot = ActiveSample >= 1 && ActiveSample <= SlotCount ? ActiveSample : 1;
+    return *SampleStreams[static_cast<size_t>(slot)];
+}
+
+void TMainForm::ShowSampleSettings(int slot)
+{
+    const TAudioFileStream& stream = *SampleStreams.at(static_cast<size_t>(slot));
+    PanTrackBar.SetValue(roundHalfEven(stream.Pan() * 0.01));
+    VolumeTrackBar.SetValue(roundHalfEven(stream.Volume() * 0.01));
+    FrequencyTrackBar.setPosition(stream.Frequency());
+}
+
+void TMainForm::enableControls(bool enabled)
+{
+    PlayButton.setEnabled(enabled);
+    PanTrackBar.SetEnabled(enabled);
+    VolumeTrackBar.SetEnabled(enabled);
+    FrequencyTrackBar.setEnabled(enabled);
+}
+
+void TMainForm::EnableSlotControls()
+{
+    enableControls(true);
+}
+
+void TMainForm::ShowFrequency(int frequency)
+{
+    FrequencyTrackBar.setPosition(frequency);
+}
+
+void TMainForm::FileCloseClick()
+{
+    Timer.stop();
+    enableControls(false);
+}
+
+void TMainForm::FileEndClick()
+{
+    Close();
+}
+
+void TMainForm::FileOpenClick()
+{
+    UserDialogs::FileRequest request;
+    request.title = "Open";
+    request.filter = "Wave (*.wav)|*.wav|All files (*.*)|*.*";
+    request.defaultExtension = "wav";
+    request.folder = forms.Sequence->WorkingFolder;
+    const auto chosen = dialogs().openFile(request);
+    if (!chosen || chosen->empty())
+        return;
+    FileCloseClick();
+    try {
+        window.setCaption("Drumtide - " + fileNamePart(*chosen));
+        if (forms.Samples)
+            forms.Samples->SetSlotCaption(ActiveSample, slotCaption(*chosen));
+        TAudioFileStream& stream = ActiveStream();
+        stream.SetFileName(*chosen);
+        DXSound->Primary().SetFormat(TDXSound::MakePCMWaveFormat(44100, stream.FormatInfo().bitsPerSample, 2));
+        enableControls(true);
+        stream.SetPan(0);
+        stream.SetVolume(0);
+        PanTrackBar.SetValue(0);
+        VolumeTrackBar.SetValue(0);
+        FrequencyTrackBar.setPosition(stream.Frequency());
+        BaseFrequencies[static_cast<size_t>(ActiveSample)] = stream.Frequency();
+    } catch (...) {
+        FileCloseClick();
+        throw;
+    }
+}
+
+void TMainForm::PanTrackBarChange()
+{
+    ActiveStream().SetPan(roundHalfEvenInt(PanTrackBar.Value() * 100));
+}
+
+void TMainForm::VolumeTrackBarChange()
+{
+    ActiveStream().SetVolume(roundHalfEvenInt(VolumeTrackBar.Value() * 100));
+}
+
+void TMainForm::FrequencyTrackBarChange()
+{
+    ActiveStream().SetFrequency(FrequencyTrackBar.position());
+}
+
+void TMainForm::shiftPitch(int cents)
+{
+    TAudioFileStream& stream = ActiveStream();
+    if (isBlankSlotFile(stream.FileName()))
+        return;
+    const size_t slot = static_cast<size_t>(ActiveSample);
+    PitchCents[slot] += cents;
+    const double base = BaseFrequencies[slot];
+    stream.SetFrequency(roundHalfEvenInt(base * std::pow(2.0, PitchCents[slot] / 1200.0)));
+    FrequencyTrackBar.setPosition(stream.Frequency());
+    stream.SetPosition(0);
+    stream.Play();
+}
+
+void TMainForm::PlayButtonClick()
+{
+    TAudioFileStream& stream = ActiveStream();
+    stream.SetPosition(0);
+    stream.Play();
+    Timer.start();
+}
+
+void TMainForm::TimerTimer()
+{
+    TAudioFileStream& stream = ActiveStream();
+    if (stream.Playing())
+        return;
+    stream.SetPosition(0);
+    stream.Stop();
+    stream.SetPosition(0);
+    PlayButton.setEnabled(true);
+    Timer.stop();
+}
+
+void TMainForm::GlobalFocusItemClick()
+{
+    GlobalFocusItem.setChecked(!GlobalFocusItem.checked());
+    TDXSoundOptions options = DXSound->Options();
+    if (GlobalFocusItem.checked())
+        options |= soGlobalFocus;
+    else
+        options &= ~static_cast<TDXSoundOptions>(soGlobalFocus);
+    DXSound->SetOptions(options);
+    if (ActiveSample >= 1 && ActiveSample <= SlotCount && SampleStreams[static_cast<size_t>(ActiveSample)])
+        ActiveStream().RecreateBuffer();
+}
+
+void TMainForm::Button1Click()
+{
+    ActiveStream().Stop();
+    Close();
 }
 
 } // namespace dt

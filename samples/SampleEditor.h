@@ -3,6 +3,8 @@
 #include "common/Window.h"
 #include "controls/BJKnob.h"
 
+#include <QTimer>
+
 #include <array>
 #include <memory>
 
@@ -11,8 +13,8 @@ namespace dt {
 class TAudioFileStream;
 class TDXSound;
 
-// The sample editor: owns the 32 sample slotRecords' streams and its own sound
-// device; loads WAV files into the slotRecords and tunes their volume, pan and
+// The sample editor: owns the 32 sample slots' streams and its own sound
+// device; loads WAV files into the slots and tunes their volume, pan and
 // pitch.  Hidden until a slot is chosen.
 class TMainForm : public TForm {
     Q_OBJECT
@@ -33,10 +35,33 @@ public:
     std::array<int, SlotCount + 1> PitchCents{};
 
     // The controls that load files and tune the active slot.
+    LabelModel Label1; // "Pitch by semitone"
+    LabelModel Label3; // the active slot's number
+    ButtonModel Image1; // one semitone down
+    ButtonModel Image2; // one semitone up
     ButtonModel PlayButton;
     TBJKnob VolumeTrackBar;
     TBJKnob PanTrackBar;
     TrackBarModel FrequencyTrackBar;
+    ButtonModel Button1; // "OK"
+    ButtonModel GlobalFocusItem;
+    QTimer Timer;
+
+    void FormCreate();
+    void FormShow();
+    void ShowSampleSettings(int slot);
+    void FileOpenClick();
+    void FileCloseClick();
+    void FileEndClick();
+    void PanTrackBarChange();
+    void VolumeTrackBarChange();
+    void FrequencyTrackBarChange();
+    void Image1Click() { shiftPitch(-100); }
+    void Image2Click() { shiftPitch(100); }
+    void PlayButtonClick();
+    void TimerTimer();
+    void GlobalFocusItemClick();
+    void Button1Click();
 
     // Loading a pattern or song that names a real sample makes the
     // controls usable; the pitch bar shows a frequency without changing
@@ -44,12 +69,13 @@ public:
     void EnableSlotControls();
     void ShowFrequency(int frequency);
 
-    void FormCreate();
-    void FormShow();
+    TAudioFileStream& ActiveStream() const;
 
 private:
     // Opens the device and the 32 slot streams on "Blank.wav".
     void CreateSlotStreams();
+    void shiftPitch(int cents);
+    void enableControls(bool enabled);
 };
 
 } // namespace dt

@@ -139,6 +139,7 @@ public:
     // Kits.
     void GetDrumLibrary();
     void SoundLibrary1Click();
+    void KitMakeClick();
 
     // Pattern library and pattern files.
     void Edit2Change();

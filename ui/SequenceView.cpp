@@ -267,6 +267,7 @@ void SequenceView::buildMenus()
     addItem(menus_[1], "Clear Pattern", [&s] { s.BitBtn7Click(); });
     addItem(menus_[1], "Clear List", [&s] { s.BitBtn10Click(); });
     addItem(menus_[1], "Insert instrument", [&s] { s.Insertinstrument1Click(); });
+    addItem(menus_[2], "Kit Maker", [&s] { s.KitMakeClick(); });
     addItem(menus_[3], "Drum Kit Library", [&s] { s.SoundLibrary1Click(); });
     menus_[3]->addSeparator();
     addItem(menus_[3], "Cell Jump", [&s] { s.CellJump1Click(); });

@@ -5,6 +5,9 @@
 #include "kits/KitList.h"
 #include "kits/KitListView.h"
 #include "kits/KitMaker.h"
+#include "kits/KitMakerView.h"
+#include "samples/ExtraSamplesView.h"
+#include "samples/SampleEditorView.h"
 #include "render/RenderWindow.h"
 #include "samples/ExtraSamples.h"
 #include "samples/SampleEditor.h"
@@ -57,13 +60,13 @@ int main(int argc, char** argv)
     auto mainView = std::make_unique<dt::SequenceView>(*forms.Sequence);
     dialogs.setParent(mainView.get());
     std::vector<std::unique_ptr<QWidget>> views;
-    views.push_back(std::make_unique<dt::FormView>(*forms.MainForm));
+    views.push_back(std::make_unique<dt::SampleEditorView>(*forms.MainForm));
     views.push_back(std::make_unique<dt::KitListView>(*forms.Kit_List));
     views.push_back(std::make_unique<dt::FormView>(*forms.Form1));
-    views.push_back(std::make_unique<dt::FormView>(*forms.Makit));
+    views.push_back(std::make_unique<dt::KitMakerView>(*forms.Makit));
     views.push_back(std::make_unique<dt::FormView>(*forms.IntroScreen, Qt::FramelessWindowHint));
     views.push_back(std::make_unique<dt::OptionsView>(*forms.Form2));
-    views.push_back(std::make_unique<dt::FormView>(*forms.Samples, Qt::FramelessWindowHint));
+    views.push_back(std::make_unique<dt::ExtraSamplesView>(*forms.Samples));
     views.push_back(std::make_unique<dt::FormView>(*forms.GridColor));
     // The main window stays above its companions, which dock behind its
     // edges; raise it once they have all been shown.

@@ -1,0 +1,91 @@
+#include "kits/KitMakerView.h"
+
+#include "common/HandlerGuard.h"
+#include "kits/KitMaker.h"
+#include "ui/Bindings.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSignalBlocker>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace dt {
+
+KitMakerView::KitMakerView(TMakit& maker, QWidget* parent) : FormView(maker, {}, parent), maker_(maker)
+{
+    UserDialogs& dialogs = maker.dialogs();
+    auto* tools = new QToolBar(this);
+    tools->setGeometry(0, 0, 223, 28);
+    struct Tool {
+        ButtonModel& model;
+        const char* face;
+        Handler onClick;
+    };
+    const Tool buttons[] = {
+        {maker.ToolButton1, "\u25B6", [&maker] { maker.PlayClick(); }},
+        {maker.ToolButton5, "+", [&maker] { maker.ToolButton5Click(); }},
+        {maker.ToolButton7, "\u2913", [&maker] { maker.Save_libraryClick(); }},
+    };
+    for (const auto& tool : buttons) {
+        auto* button = new QToolButton(tools);
+        button->setText(QString::fromUtf8(tool.face));
+        bindButton(button, tool.model, dialogs, tool.onClick);
+        tools->addWidget(button);
+        tools->addSeparator();
+    }
+    scroll_ = new QScrollArea(this);
+    scroll_->setGeometry(0, 28, 223, 401 - 28);
+    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    connect(&maker_, &TMakit::rowsRebuilt, this, &KitMakerView::rebuild);
+    connect(&maker_, &TMakit::scrollRequested, this, [this](bool toBottom) {
+        QScrollBar* bar = scroll_->verticalScrollBar();
+        bar->setValue(toBottom ? bar->maximum() : 0);
+    });
+    rebuild();
+}
+
+void KitMakerView::rebuild()
+{
+    UserDialogs& dialogs = maker_.dialogs();
+    auto* box = new QWidget;
+    const int rows = static_cast<int>(maker_.Rows.size());
+    for (int r = 0; r < rows; ++r) {
+        TMakit::Row& row = *maker_.Rows[static_cast<size_t>(r)];
+        const int top = r * 24 + 8;
+        auto* radio = new QRadioButton(box);
+        radio->setGeometry(4, top, 17, 20);
+        radio->setAutoExclusive(false);
+        auto showRadio = [radio, &row] {
+            const QSignalBlocker blocker(radio);
+            radio->setChecked(row.radio.checked());
+        };
+        showRadio();
+        connect(&row.radio, &ControlModel::changed, radio, showRadio);
+        connect(radio, &QRadioButton::clicked, radio, [this, &dialogs, r, showRadio] {
+            guarded(dialogs, [this, r] { maker_.GetRadioTag(r); });
+            showRadio();
+        });
+        auto* name = new QLineEdit(box);
+        name->setGeometry(40, top, 120, 20);
+        name->setMaxLength(TMakit::NameLength);
+        name->setCursor(Qt::PointingHandCursor);
+        QFont font = name->font();
+        font.setPointSize(10);
+        font.setBold(true);
+        name->setFont(font);
+        bindEdit(name, row.name, dialogs);
+        auto* load = new QPushButton("...", box);
+        load->setGeometry(164, top, 20, 20);
+        connect(load, &QPushButton::clicked, load, [this, &dialogs, r] {
+            guarded(dialogs, [this, r] { maker_.GetButtonTag(r); });
+        });
+    }
+    box->resize(200, rows * 24 + 16);
+    scroll_->setWidget(box);
+}
+
+} // namespace dt

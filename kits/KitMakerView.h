@@ -1,0 +1,25 @@
+#pragma once
+
+#include "ui/FormView.h"
+
+class QScrollArea;
+
+namespace dt {
+
+class TMakit;
+
+// The kit maker: a tool bar ("Listern", "Add new sample", "Save kit") over
+// a scroll box of rows, each a radio button, the name and a "..." button.
+class KitMakerView : public FormView {
+    Q_OBJECT
+public:
+    explicit KitMakerView(TMakit& maker, QWidget* parent = nullptr);
+
+private:
+    void rebuild();
+
+    TMakit& maker_;
+    QScrollArea* scroll_ = nullptr;
+};
+
+} // namespace dt

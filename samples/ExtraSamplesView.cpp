@@ -1,0 +1,107 @@
+#include "samples/ExtraSamplesView.h"
+
+#include "common/HandlerGuard.h"
+#include "samples/ExtraSamples.h"
+#include "ui/Bindings.h"
+
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPainterPath>
+#include <QPushButton>
+#include <QRegion>
+#include <QScrollArea>
+
+namespace dt {
+
+namespace {
+
+QRegion roundedRegion(const QRectF& rect, qreal radius)
+{
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return QRegion(path.toFillPolygon().toPolygon());
+}
+
+TSamples::MouseButton buttonOf(Qt::MouseButton button)
+{
+    return button == Qt::LeftButton ? TSamples::MouseButton::Left
+         : button == Qt::RightButton ? TSamples::MouseButton::Right
+                                     : TSamples::MouseButton::Middle;
+}
+
+// A slot button tells the drawer when it takes the keyboard focus.
+class SlotButton : public QPushButton {
+public:
+    SlotButton(QWidget* parent, std::function<void()> onFocus)
+        : QPushButton(parent), onFocus_(std::move(onFocus)) {}
+
+protected:
+    void focusInEvent(QFocusEvent* event) override
+    {
+        QPushButton::focusInEvent(event);
+        onFocus_();
+    }
+
+private:
+    std::function<void()> onFocus_;
+};
+
+} // namespace
+
+ExtraSamplesView::ExtraSamplesView(TSamples& samples, QWidget* parent)
+    : FormView(samples, Qt::FramelessWindowHint, parent), samples_(samples)
+{
+    setMask(roundedRegion(QRectF(4, 23, 118, 321), 10));
+    UserDialogs& dialogs = samples.dialogs();
+    auto* title = new QLabel(this);
+    title->move(20, 12 + 23);
+    bindLabel(title, samples.Label2);
+    auto* number = new QLabel(this);
+    number->move(92, 12 + 23);
+    bindLabel(number, samples.Label1);
+
+    auto* scroll = new QScrollArea(this);
+    scroll->setGeometry(16, 24 + 23, 96, 281);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setStyleSheet("QScrollArea { background: #808000; }");
+    auto* box = new QWidget;
+    box->setStyleSheet("background: #808000;");
+    for (int slot = 1; slot <= TSamples::SlotCount; ++slot) {
+        auto* button = new SlotButton(box, [&samples, &dialogs, slot] {
+            guarded(dialogs, [&] { samples.Select_number(slot); });
+        });
+        button->setGeometry(17, TSamples::ButtonTop(slot), 60, 24);
+        button->setMask(roundedRegion(QRectF(4, 4, 54, 18), 3));
+        button->setCursor(Qt::PointingHandCursor);
+        button->setStyleSheet("color: red; font-size: 6pt; background: #d4d0c8;");
+        bindButton(button, samples.SampleButtons[static_cast<size_t>(slot - 1)], dialogs,
+                   [&samples, slot] { samples.Select_Sample(slot); });
+        auto* label = new QLabel(QString::number(slot), box);
+        QFont font = label->font();
+        font.setPointSize(8);
+        font.setBold(true);
+        label->setFont(font);
+        label->move(1, TSamples::ButtonTop(slot) + 6);
+    }
+    box->resize(80, TSamples::ButtonTop(TSamples::SlotCount) + 30);
+    scroll->setWidget(box);
+}
+
+void ExtraSamplesView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    guarded(samples_.dialogs(), [&] { samples_.Image1MouseDown(buttonOf(event->button()), at.x(), at.y()); });
+}
+
+void ExtraSamplesView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    guarded(samples_.dialogs(), [&] { samples_.Image1MouseMove(at.x(), at.y()); });
+}
+
+void ExtraSamplesView::mouseReleaseEvent(QMouseEvent* event)
+{
+    guarded(samples_.dialogs(), [&] { samples_.Image1MouseUp(buttonOf(event->button())); });
+}
+
+} // namespace dt

@@ -1,0 +1,108 @@
+#include "samples/SampleEditorView.h"
+
+#include "common/HandlerGuard.h"
+#include "controls/BJKnobView.h"
+#include "samples/SampleEditor.h"
+#include "ui/Bindings.h"
+
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegion>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QToolButton>
+
+namespace dt {
+
+SampleEditorView::SampleEditorView(TMainForm& editor, QWidget* parent)
+    : FormView(editor, {}, parent), editor_(editor)
+{
+    UserDialogs& dialogs = editor.dialogs();
+    auto run = [&dialogs](Handler handler) { return [&dialogs, handler] { guarded(dialogs, handler); }; };
+
+    auto* menuBar = new QMenuBar(this);
+    QMenu* file = menuBar->addMenu("&File");
+    connect(file->addAction("&Open"), &QAction::triggered, this, run([&editor] { editor.FileOpenClick(); }));
+    connect(file->addAction("&Close"), &QAction::triggered, this, run([&editor] { editor.FileCloseClick(); }));
+    file->addSeparator();
+    connect(file->addAction("E&xit"), &QAction::triggered, this, run([&editor] { editor.FileEndClick(); }));
+    QMenu* option = menuBar->addMenu("&Option");
+    QAction* globalFocus = option->addAction("&GlobalFocus");
+    globalFocus->setCheckable(true);
+    auto showFocus = [globalFocus, &editor] { globalFocus->setChecked(editor.GlobalFocusItem.checked()); };
+    showFocus();
+    connect(&editor.GlobalFocusItem, &ControlModel::changed, globalFocus, showFocus);
+    connect(globalFocus, &QAction::triggered, this, [&editor, &dialogs, showFocus] {
+        guarded(dialogs, [&editor] { editor.GlobalFocusItemClick(); });
+        showFocus();
+    });
+    const int top = menuBar->sizeHint().height();
+    menuBar->setGeometry(0, 0, 233, top);
+    editor.window.setSize(233, 122 + top);
+
+    auto place = [this, top](QWidget* widget, int left, int y, int width, int height) {
+        widget->setGeometry(left, top + y, width, height);
+    };
+    auto* pitch = new QLabel(this);
+    place(pitch, 4, 4, 90, 14);
+    bindLabel(pitch, editor.Label1);
+    auto* down = new QToolButton(this);
+    down->setArrowType(Qt::LeftArrow);
+    place(down, 96, 4, 17, 15);
+    connect(down, &QToolButton::clicked, this, run([&editor] { editor.Image1Click(); }));
+    auto* up = new QToolButton(this);
+    up->setArrowType(Qt::RightArrow);
+    place(up, 116, 4, 17, 15);
+    connect(up, &QToolButton::clicked, this, run([&editor] { editor.Image2Click(); }));
+
+    auto* frequency = new QSlider(Qt::Horizontal, this);
+    place(frequency, 0, 20, 209, 21);
+    frequency->setPageStep(1100);
+    frequency->setTickPosition(QSlider::TicksBelow);
+    auto showFrequency = [frequency, &editor] {
+        const QSignalBlocker blocker(frequency);
+        frequency->setRange(editor.FrequencyTrackBar.minimum(), editor.FrequencyTrackBar.maximum());
+        frequency->setValue(editor.FrequencyTrackBar.position());
+        frequency->setEnabled(editor.FrequencyTrackBar.enabled());
+    };
+    showFrequency();
+    connect(&editor.FrequencyTrackBar, &ControlModel::changed, frequency, showFrequency);
+    connect(frequency, &QSlider::valueChanged, this, [&editor, &dialogs](int value) {
+        guarded(dialogs, [&] { editor.FrequencyTrackBar.userMoved(value); });
+    });
+    auto* pitchLabel = new QLabel("Pitch", this);
+    place(pitchLabel, 208, 24, 30, 14);
+
+    auto* volume = new BJKnobView(&editor.VolumeTrackBar, this);
+    place(volume, 48, 48, 33, 33);
+    auto* volumeLabel = new QLabel("Volume", this);
+    place(volumeLabel, 84, 56, 50, 14);
+    auto* pan = new BJKnobView(&editor.PanTrackBar, this);
+    place(pan, 140, 48, 33, 33);
+    auto* panLabel = new QLabel("Pan", this);
+    place(panLabel, 180, 56, 30, 14);
+
+    auto* ok = new QToolButton(this);
+    place(ok, 12, 88, 41, 21);
+    bindButton(ok, editor.Button1, dialogs, [&editor] { editor.Button1Click(); });
+    auto* play = new QToolButton(this);
+    place(play, 60, 84, 37, 37);
+    play->setText(QString::fromUtf8("\u25B6"));
+    play->setMask(QRegion(5, 5, 28, 28, QRegion::Ellipse));
+    bindButton(play, editor.PlayButton, dialogs, [&editor] { editor.PlayButtonClick(); });
+    auto* sampleLabel = new QLabel("Sample", this);
+    place(sampleLabel, 136, 92, 40, 14);
+    auto* number = new QLabel(this);
+    number->setStyleSheet("color: red; font-weight: bold; font-size: 16px;");
+    place(number, 180, 88, 40, 20);
+    bindLabel(number, editor.Label3);
+}
+
+void SampleEditorView::showEvent(QShowEvent* event)
+{
+    FormView::showEvent(event);
+    guarded(editor_.dialogs(), [this] { editor_.FormShow(); });
+}
+
+} // namespace dt
