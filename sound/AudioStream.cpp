@@ -297,7 +297,6 @@ void TAudioStream::restartRing()
 {
     if (!buffer_)
         throw EDirectSoundBufferError(formatMessage("%s not made", "IDirectSoundBuffer"));
-    restartPending_ = false;
     stopRequested_ = false;
     buffer_->Stop();
     writeOffset_ = 0;
@@ -306,6 +305,8 @@ void TAudioStream::restartRing()
     writeRing(ringSize_);
     buffer_->SetPosition(0);
     buffer_->Play(true);
+    // A restore run by a loss found on the way asked for this very restart.
+    restartPending_ = false;
 }
 
 void TAudioStream::Play()
@@ -411,7 +412,9 @@ void TAudioStream::Update()
 {
     if (!playing_ || !buffer_ || !buffer_->Made() || ringSize_ <= 0)
         return;
-    if (restartPending_) {
+    // A lost ring has stopped; its cursor no longer moves, so nothing else
+    // would find the loss.
+    if (restartPending_ || (buffer_->Status() & DSBStatus::BufferLost)) {
         restartRing();
         return;
     }

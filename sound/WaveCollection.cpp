@@ -4,6 +4,7 @@
 #include "kits/KitFile.h"
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace dt {
@@ -257,15 +258,22 @@ void TWaveCollectionItem::Play(bool wait)
         const uint64_t restores = restores_;
         chosen = pickDuplicate();
         if (chosen && chosen->Made()) {
-            chosen->Stop();
-            chosen->SetPosition(0);
-            chosen->SetFrequency(frequency_);
-            chosen->SetPan(pan_);
-            chosen->SetVolume(volume_);
-            chosen->Play(false);
+            // A lost buffer found on the way restores every buffer: the rest
+            // is then done on the new ones instead.
+            const std::function<void()> steps[] = {
+                [&] { chosen->Stop(); },
+                [&] { chosen->SetPosition(0); },
+                [&] { chosen->SetFrequency(frequency_); },
+                [&] { chosen->SetPan(pan_); },
+                [&] { chosen->SetVolume(volume_); },
+                [&] { chosen->Play(false); },
+            };
+            for (const auto& step : steps) {
+                if (restores_ != restores)
+                    break;
+                step();
+            }
         }
-        // A lost buffer found on the way restored every buffer; the hit is
-        // played again on the new ones.
         if (restores_ == restores)
             break;
     }

@@ -1,0 +1,492 @@
+#include "SoundRig.h"
+#include "TempFolder.h"
+
+#include "common/Errors.h"
+#include "common/Stream.h"
+#include "sound/AudioStream.h"
+#include "sound/DXSound.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+namespace dt {
+namespace {
+
+using test::OfflineSound;
+using test::OwnerWindow;
+
+// One pacing period of output at the default BufferLength.
+constexpr size_t PeriodFrames = 2205;
+
+// A RIFF image in memory, opened for reading.
+struct MemoryWave {
+    MemoryStream bytes;
+    TWaveStream wave{bytes};
+
+    explicit MemoryWave(const std::vector<uint8_t>& image) : bytes(image) { wave.Open(false); }
+    explicit MemoryWave(const TWave& image) : MemoryWave(test::wavBytes(image)) {}
+};
+
+std::vector<unsigned char> fileBytes(const std::vector<uint8_t>& bytes)
+{
+    return std::vector<unsigned char>(bytes.begin(), bytes.end());
+}
+
+struct AudioStreamTest : ::testing::Test {
+    OfflineSound sound;
+    OwnerWindow owner;
+    TDXSound device{&owner.form};
+
+    AudioStreamTest() { device.Initialize(); }
+
+    // Starts the player so that it is heard from the returned frame on.
+    uint64_t playNow(TAudioStream& player)
+    {
+        sound.now();
+        const uint64_t heard = sound.frames() + sound.latency();
+        player.Play();
+        return heard;
+    }
+
+    // What the pacing thread does, one period at a time.
+    void paced(TAudioStream& player, int periods)
+    {
+        for (int i = 0; i < periods; ++i) {
+            sound.pull(PeriodFrames);
+            player.Update();
+        }
+    }
+};
+
+TEST_F(AudioStreamTest, TheRingHoldsBufferLengthOfSound)
+{
+    struct Case {
+        uint32_t rate;
+        uint16_t bits;
+        uint16_t channels;
+        int32_t bufferLength;
+        int32_t ringBytes;
+    };
+    const Case cases[] = {
+        {44100, 16, 2, 1000, 176400},
+        {22050, 8, 1, 1000, 22050},
+        {44100, 16, 2, 333, 58740}, // whole frames only
+        {8000, 16, 1, 10, 160},
+    };
+    for (const Case& c : cases) {
+        TWave wave;
+        wave.SetPCM(c.rate, c.bits, c.channels, std::vector<uint8_t>(400, 0));
+        MemoryWave image(wave);
+        TAudioStream player(device);
+        player.BufferLength = c.bufferLength;
+        player.SetWaveStream(&image.wave);
+        EXPECT_EQ(player.BufferSize(), c.ringBytes) << c.rate << "/" << c.bits << "/" << c.bufferLength;
+        ASSERT_NE(player.Buffer(), nullptr);
+        EXPECT_EQ(player.Buffer()->Flags(), DSBCaps::ControlAll | DSBCaps::PrecisePlayCursor);
+    }
+
+    MemoryWave image(test::rampWave(100));
+    TAudioStream noRing(device);
+    noRing.BufferLength = 0;
+    noRing.SetWaveStream(&image.wave);
+    EXPECT_EQ(noRing.Buffer(), nullptr);
+    EXPECT_THROW(noRing.Play(), EDirectSoundBufferError);
+    EXPECT_FALSE(noRing.Playing());
+}
+
+TEST_F(AudioStreamTest, PositionStaysInsideTheDataOnWholeFrames)
+{
+    TWave wave;
+    wave.SetPCM(44100, 16, 2, std::vector<uint8_t>(1000, 0));
+    MemoryWave image(wave);
+    TAudioStream player(device);
+    player.SetWaveStream(&image.wave);
+    ASSERT_EQ(player.Size(), 1000);
+    const std::pair<int32_t, int32_t> cases[] = {{5000, 996}, {999, 996}, {996, 996}, {7, 4}, {-3, 0}};
+    for (auto [asked, stored] : cases) {
+        player.SetPosition(asked);
+        EXPECT_EQ(player.Position(), stored) << asked;
+    }
+
+    MemoryWave empty(test::rawWav(1, 2, 44100, 4, 16, {}));
+    TAudioStream silent(device);
+    silent.SetWaveStream(&empty.wave);
+    EXPECT_EQ(silent.Size(), 0);
+    silent.SetPosition(100);
+    EXPECT_EQ(silent.Position(), 0);
+    EXPECT_NO_THROW(silent.Play());
+    EXPECT_FALSE(silent.Playing());
+}
+
+TEST_F(AudioStreamTest, WithoutAStreamThereIsNothingToPlay)
+{
+    TAudioStream player(device);
+    for (auto action : {+[](TAudioStream& p) { p.Play(); }, +[](TAudioStream& p) { p.SetPosition(0); },
+                        +[](TAudioStream& p) { p.Format(); }}) {
+        try {
+            action(player);
+            ADD_FAILURE() << "no error";
+        } catch (const EAudioStreamError& error) {
+            EXPECT_STREQ(error.what(), "WaveStream not set");
+        }
+    }
+    EXPECT_EQ(player.Size(), 0);
+    EXPECT_NO_THROW(player.Stop());
+    player.SetVolume(-100);
+    EXPECT_EQ(player.Volume(), 0);
+    EXPECT_FALSE(player.Playing());
+}
+
+TEST_F(AudioStreamTest, AOneShotStopsAtTheFirstUpdateAfterItsLastFrame)
+{
+    // Longer than the one-second ring, so it is refilled on the way.
+    constexpr int Frames = 100000;
+    MemoryWave image(test::rampWave(Frames));
+    TAudioStream player(device);
+    player.AutoUpdate = false;
+    player.SetWaveStream(&image.wave);
+    const uint64_t heard = playNow(player);
+
+    uint64_t before = 0;
+    uint64_t stoppedAt = 0;
+    for (int update = 0; update < 200 && player.Playing(); ++update) {
+        before = sound.frames();
+        paced(player, 1);
+        if (!player.Playing())
+            stoppedAt = sound.frames();
+    }
+    ASSERT_FALSE(player.Playing());
+    const uint64_t end = heard + Frames;
+    EXPECT_LT(before, end) << "still playing at the update before the end";
+    EXPECT_GE(stoppedAt, end) << "not stopped before its last frame had played";
+    EXPECT_EQ(player.Position(), player.Size());
+    EXPECT_GE(player.PlayedSize(), player.Size());
+
+    sound.pullUntil(stoppedAt + 8192);
+    EXPECT_EQ(sound.onset(), static_cast<int64_t>(heard));
+    int wrong = 0;
+    for (int k = 0; k < Frames; ++k)
+        wrong += sound.left(heard + k) != k % 32767 + 1;
+    EXPECT_EQ(wrong, 0) << "every frame played once, in order";
+    EXPECT_EQ(sound.onset(end), -1) << "nothing after the end";
+}
+
+TEST_F(AudioStreamTest, ALoopWrapsWithoutAGapAndNeverStops)
+{
+    constexpr int Frames = 3001;
+    MemoryWave image(test::rampWave(Frames));
+    TAudioStream player(device);
+    player.AutoUpdate = false;
+    player.SetLooped(true);
+    player.SetWaveStream(&image.wave);
+    const uint64_t heard = playNow(player);
+    paced(player, 60);
+    EXPECT_TRUE(player.Playing());
+
+    int wrong = 0;
+    for (uint64_t f = heard; f < sound.frames(); ++f)
+        wrong += sound.left(f) != static_cast<int>((f - heard) % Frames) + 1;
+    EXPECT_EQ(wrong, 0);
+    EXPECT_GT(sound.frames() - heard, 2u * 44100) << "the ring itself wrapped twice";
+    EXPECT_LT(player.Position(), player.Size());
+}
+
+TEST_F(AudioStreamTest, StopThenPlayResumesWhereItStopped)
+{
+    MemoryWave image(test::rampWave(60000));
+    TAudioStream player(device);
+    player.AutoUpdate = false;
+    player.SetWaveStream(&image.wave);
+    const uint64_t heard = playNow(player);
+    paced(player, 4);
+    sound.now();
+    const uint64_t stopHeard = sound.frames() + sound.latency();
+    player.Stop();
+    EXPECT_FALSE(player.Playing());
+    const int32_t stoppedAt = player.Position();
+    EXPECT_EQ(stoppedAt, 2 * int32_t(sound.frames() - heard)) << "Position follows the play cursor";
+
+    sound.pull(4096);
+    EXPECT_EQ(sound.onset(stopHeard), -1);
+    const uint64_t resumed = playNow(player);
+    EXPECT_EQ(player.Position(), stoppedAt);
+    sound.pull(4096);
+    EXPECT_EQ(sound.left(resumed), stoppedAt / 2 + 1);
+    EXPECT_EQ(sound.left(resumed + 100), stoppedAt / 2 + 101);
+
+    // Position 0 while playing starts over, as a slot restart does.
+    paced(player, 2);
+    sound.now();
+    const uint64_t again = sound.frames() + sound.latency();
+    player.SetPosition(0);
+    sound.pull(4096);
+    EXPECT_EQ(sound.left(again), 1);
+}
+
+TEST_F(AudioStreamTest, SettingsGoToTheRing)
+{
+    TWave wave;
+    std::vector<int16_t> level(30000, 8000);
+    wave.SetPCM(22050, 16, 1, test::samples16(level));
+    MemoryWave image(wave);
+    TAudioStream player(device);
+    player.AutoUpdate = false;
+    player.SetWaveStream(&image.wave);
+    EXPECT_EQ(player.Frequency(), 22050) << "the file's own rate";
+    EXPECT_EQ(player.FormatInfo().bitsPerSample, 16);
+
+    player.SetVolume(-600);
+    player.SetVolume(500);
+    EXPECT_EQ(player.Volume(), -600) << "a refused volume leaves the last one";
+    player.SetPan(-10000);
+    player.SetFrequency(44100);
+    EXPECT_EQ(player.Frequency(), 44100);
+    const uint64_t heard = playNow(player);
+    paced(player, 2);
+    EXPECT_NEAR(sound.left(heard + 10), 4000, 80);
+    EXPECT_NEAR(sound.right(heard + 10), 0, 1);
+}
+
+TEST_F(AudioStreamTest, RecreatingTheRingKeepsEverythingButTheFlags)
+{
+    MemoryWave image(test::rampWave(60000));
+    TAudioStream player(device);
+    player.AutoUpdate = false;
+    player.SetWaveStream(&image.wave);
+    player.SetVolume(-1000);
+    player.SetPan(300);
+    player.SetFrequency(30000);
+    player.SetPosition(4000);
+    playNow(player);
+
+    device.SetOptions(soStickyFocus);
+    player.RecreateBuffer();
+    EXPECT_EQ(player.Buffer()->Flags() & DSBCaps::StickyFocus, DSBCaps::StickyFocus);
+    EXPECT_TRUE(player.Playing());
+    EXPECT_EQ(player.Position(), 4000);
+    EXPECT_EQ(player.Volume(), -1000);
+    EXPECT_EQ(player.Pan(), 300);
+    EXPECT_EQ(player.Frequency(), 30000);
+}
+
+TEST_F(AudioStreamTest, APlayerFollowsItsDevice)
+{
+    MemoryWave image(test::rampWave(60000));
+    TAudioStream player(device);
+    player.AutoUpdate = false;
+    player.SetWaveStream(&image.wave);
+    playNow(player);
+    paced(player, 1);
+
+    device.Finalize();
+    EXPECT_FALSE(player.Playing());
+    EXPECT_EQ(player.Buffer(), nullptr);
+    EXPECT_THROW(player.Play(), EDirectSoundBufferError);
+
+    device.Initialize();
+    ASSERT_NE(player.Buffer(), nullptr);
+    const uint64_t heard = playNow(player);
+    paced(player, 1);
+    EXPECT_GE(sound.onset(heard), static_cast<int64_t>(heard));
+
+    auto own = std::make_unique<TDXSound>(&owner.form);
+    own->Initialize();
+    TAudioStream orphan(*own);
+    orphan.SetWaveStream(&image.wave);
+    own.reset();
+    EXPECT_EQ(orphan.Device(), nullptr);
+    EXPECT_THROW(orphan.Play(), EDirectSoundBufferError);
+    EXPECT_FALSE(orphan.Playing());
+}
+
+TEST_F(AudioStreamTest, ALostRingPlaysOnAfterTheRestore)
+{
+    MemoryWave image(test::rampWave(200000));
+    TAudioStream player(device);
+    player.AutoUpdate = false;
+    player.SetWaveStream(&image.wave);
+    int restores = 0;
+    device.OnRestore = [&] { ++restores; };
+    playNow(player);
+    paced(player, 2);
+
+    sound.mixer->simulateLossOnce();
+    paced(player, 3);
+    EXPECT_EQ(restores, 1);
+    EXPECT_TRUE(player.Playing());
+    const uint64_t from = sound.frames();
+    paced(player, 3);
+    EXPECT_EQ(sound.soundingRun(from), sound.frames() - from) << "sounding again";
+}
+
+TEST_F(AudioStreamTest, ThePacingThreadRefillsAndStopsAOneShot)
+{
+    MemoryWave image(test::rampWave(20000));
+    TAudioStream player(device);
+    player.SetWaveStream(&image.wave);
+    EXPECT_EQ(player.PacingPeriodMs(), 50);
+    const uint64_t heard = playNow(player);
+    for (int i = 0; i < 1000 && player.Playing(); ++i) {
+        sound.pull(441);
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_FALSE(player.Playing());
+    EXPECT_EQ(player.Position(), player.Size());
+    sound.pull(4096);
+    EXPECT_EQ(sound.soundingRun(heard), 20000u);
+}
+
+TEST_F(AudioStreamTest, StoppingFromOutsideLeavesAQueuedUpdateBehind)
+{
+    MemoryWave image(test::rampWave(200000));
+    {
+        TAudioStream player(device);
+        player.SetWaveStream(&image.wave);
+        playNow(player);
+        sound.pull(PeriodFrames);
+        // The pacing thread hands an update over and waits for it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        player.Stop();
+        EXPECT_FALSE(player.Playing());
+        const int32_t position = player.Position();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(player.Position(), position) << "the late update found the player stopped";
+
+        player.Play();
+        std::this_thread::sleep_for(std::chrono::milliseconds(120));
+        // Destroyed while playing with an update waiting in the queue.
+    }
+    QCoreApplication::processEvents();
+}
+
+TEST_F(AudioStreamTest, UpdateFailuresAreShownAndStopThePlayer)
+{
+    test::TempFolder folder;
+    folder.write("long.wav", fileBytes(test::wavBytes(test::rampWave(200000))));
+    std::vector<std::string> shown;
+    TAudioStream::SetErrorDisplay([&](const std::string& text) { shown.push_back(text); });
+
+    // A stream whose reads fail once it plays.
+    struct FailingStream : TWaveStream {
+        using TWaveStream::TWaveStream;
+        bool fail = false;
+        int64_t ReadWaveData(int64_t position, void* buffer, int64_t count) override
+        {
+            if (fail)
+                throw EReadError("Stream read error");
+            return TWaveStream::ReadWaveData(position, buffer, count);
+        }
+    };
+    FileStream file(folder.file("long.wav"), FileStream::Mode::OpenRead);
+    FailingStream stream(file);
+    stream.Open(false);
+    TAudioStream player(device);
+    player.SetWaveStream(&stream);
+    playNow(player);
+    stream.fail = true;
+    for (int i = 0; i < 2000 && player.Playing(); ++i) {
+        sound.pull(441);
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    TAudioStream::SetErrorDisplay({});
+    EXPECT_FALSE(player.Playing());
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], "Stream read error");
+}
+
+TEST_F(AudioStreamTest, AFileCutShortOrRemovedWhilePlayingEndsQuietly)
+{
+    for (bool remove : {false, true}) {
+        test::TempFolder folder;
+        folder.write("clip.wav", fileBytes(test::wavBytes(test::rampWave(120000))));
+        TAudioFileStream player(device);
+        player.AutoUpdate = false;
+        player.SetFileName(folder.file("clip.wav"));
+        playNow(player);
+        paced(player, 2);
+        if (remove)
+            std::filesystem::remove(folder.file("clip.wav"));
+        else
+            std::filesystem::resize_file(folder.file("clip.wav"), 1000);
+        const uint64_t cut = sound.frames();
+        for (int i = 0; i < 200 && player.Playing(); ++i)
+            paced(player, 1);
+        EXPECT_FALSE(player.Playing()) << remove;
+        if (!remove) {
+            // What was already in the one-second ring plays out, then silence.
+            EXPECT_EQ(sound.onset(cut + 44100 + 2 * PeriodFrames), -1);
+        }
+    }
+}
+
+TEST_F(AudioStreamTest, FilesThatCannotBePlayedLeaveThePlayerEmpty)
+{
+    test::TempFolder folder;
+    const std::vector<uint8_t> data(400, 0);
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"24bit.wav", test::rawWav(1, 2, 44100, 6, 24, data), "Sound Buffer cannot be made"},
+        {"nochannels.wav", test::rawWav(1, 0, 44100, 0, 16, data), "Sound Buffer cannot be made"},
+        {"norate.wav", test::rawWav(1, 2, 0, 4, 16, data), "Sound Buffer cannot be made"},
+        {"noalign.wav", test::rawWav(1, 2, 44100, 0, 16, data), "Sound Buffer cannot be made"},
+        {"float.wav", test::rawWav(3, 2, 44100, 8, 32, data), "Sound Buffer cannot be made"},
+        {"huge.wav", test::rawWav(1, 2, 4000000000u, 4, 16, data), "Sound Buffer cannot be made"},
+        {"empty.wav", {}, "Sound Buffer cannot be made"},
+        {"text.wav", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'}, "Wave is invalid"},
+        {"missing.wav", {}, "Cannot open file " + folder.file("missing.wav")},
+    };
+    for (const Case& c : cases) {
+        if (std::string(c.name) != "missing.wav")
+            folder.write(c.name, fileBytes(c.bytes));
+        TAudioFileStream player(device);
+        try {
+            player.SetFileName(folder.file(c.name));
+            ADD_FAILURE() << c.name << " was taken";
+        } catch (const Exception& error) {
+            EXPECT_EQ(error.what(), c.message) << c.name;
+        }
+        EXPECT_EQ(player.FileName(), "") << c.name;
+        EXPECT_EQ(player.WaveStream(), nullptr) << c.name;
+        EXPECT_THROW(player.Play(), EAudioStreamError) << c.name;
+    }
+}
+
+TEST_F(AudioStreamTest, AFileNameOpensItsFileOnce)
+{
+    test::TempFolder folder(true);
+    folder.write("Clip.wav", fileBytes(test::wavBytes(test::rampWave(500))));
+    folder.write("other.wav", fileBytes(test::wavBytes(test::rampWave(300))));
+    // The data chunk announces far more than the file holds.
+    folder.write("short.wav", fileBytes(test::rawWav(1, 1, 44100, 2, 16, std::vector<uint8_t>(400, 1), 1000000)));
+
+    TAudioFileStream player(device);
+    player.SetFileName("clip.WAV");
+    EXPECT_EQ(player.FileName(), "clip.WAV") << "found without regard to letter case, kept as given";
+    EXPECT_EQ(player.Size(), 1000);
+    player.SetPosition(200);
+    std::filesystem::remove(folder.file("Clip.wav"));
+    EXPECT_NO_THROW(player.SetFileName("clip.WAV"));
+    EXPECT_EQ(player.Position(), 200) << "the same name is not opened again";
+
+    player.SetFileName("other.wav");
+    EXPECT_EQ(player.Size(), 600);
+    EXPECT_EQ(player.Position(), 0);
+    player.SetFileName("short.wav");
+    EXPECT_EQ(player.Size(), 400) << "only the bytes that are there";
+    player.SetFileName("");
+    EXPECT_EQ(player.WaveStream(), nullptr);
+}
+
+} // namespace
+} // namespace dt

@@ -1,0 +1,164 @@
+#pragma once
+
+#include "app/Forms.h"
+#include "common/Stream.h"
+#include "common/Window.h"
+#include "sound/DXSound.h"
+#include "sound/Mixer.h"
+#include "sound/SoundPlatform.h"
+#include "sound/Wave.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace dt::test {
+
+// The sound platform switched to an offline mixer on a manual clock for the
+// life of the object.  Before each pull the clock shows the time of the
+// pull's first frame, as a device callback would; at() moves it to a frame
+// so that a call made next is heard exactly the mixer's latency later.
+struct OfflineSound {
+    ManualClock clock;
+    std::shared_ptr<SoundMixer> mixer = SoundPlatform::useOffline(clock.function());
+    std::chrono::steady_clock::time_point start = clock.now();
+    std::vector<int16_t> out;
+
+    ~OfflineSound() { SoundPlatform::useDevice(); }
+
+    std::chrono::steady_clock::time_point timeOfFrame(double frame) const
+    {
+        return start + std::chrono::nanoseconds(std::llround(frame * 1e9 / SoundMixer::kOutputRate));
+    }
+
+    uint64_t frames() const { return out.size() / 2; }
+    uint32_t latency() const { return mixer->latencyFrames(); }
+
+    void pull(size_t count)
+    {
+        clock.set(timeOfFrame(static_cast<double>(frames())));
+        const size_t at = out.size();
+        out.resize(at + 2 * count);
+        mixer->render(out.data() + at, count);
+    }
+
+    void pullUntil(uint64_t until)
+    {
+        while (frames() < until)
+            pull(1024);
+    }
+
+    // The clock at the end of what was pulled: calls made now are heard
+    // latency() frames from here.
+    void now() { clock.set(timeOfFrame(static_cast<double>(frames()))); }
+
+    int16_t left(uint64_t frame) const { return out[2 * frame]; }
+    int16_t right(uint64_t frame) const { return out[2 * frame + 1]; }
+    bool silent(uint64_t frame) const { return left(frame) == 0 && right(frame) == 0; }
+
+    int64_t onset(uint64_t from = 0) const
+    {
+        for (uint64_t f = from; f < frames(); ++f)
+            if (!silent(f))
+                return static_cast<int64_t>(f);
+        return -1;
+    }
+
+    uint64_t soundingRun(uint64_t from) const
+    {
+        uint64_t f = from;
+        while (f < frames() && !silent(f))
+            ++f;
+        return f - from;
+    }
+
+    int peakLeft(uint64_t from, uint64_t to) const
+    {
+        int peak = 0;
+        for (uint64_t f = from; f < to && f < frames(); ++f)
+            peak = std::max(peak, std::abs(int(left(f))));
+        return peak;
+    }
+};
+
+// A window to own sound devices: devices find their window through their
+// owner chain.
+struct OwnerWindow {
+    Forms forms;
+    TForm form{forms, "Owner", 100, 100, false};
+};
+
+inline std::vector<uint8_t> samples16(const std::vector<int16_t>& samples)
+{
+    std::vector<uint8_t> bytes(samples.size() * 2);
+    std::memcpy(bytes.data(), samples.data(), bytes.size());
+    return bytes;
+}
+
+// frames of one 16-bit mono value at rate.
+inline TWave constantWave(int frames, int16_t value, uint32_t rate = 44100)
+{
+    TWave wave;
+    wave.SetPCM(rate, 16, 1, samples16(std::vector<int16_t>(static_cast<size_t>(frames), value)));
+    return wave;
+}
+
+// 16-bit mono frames 1, 2, 3 ... 32767, 1, 2 ...: every position near the
+// start is recognisable and none is silent.
+inline TWave rampWave(int frames)
+{
+    std::vector<int16_t> samples(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i)
+        samples[static_cast<size_t>(i)] = static_cast<int16_t>(i % 32767 + 1);
+    TWave wave;
+    wave.SetPCM(44100, 16, 1, samples16(samples));
+    return wave;
+}
+
+inline std::vector<uint8_t> wavBytes(const TWave& wave)
+{
+    MemoryStream stream;
+    wave.SaveToStream(stream);
+    return stream.Bytes();
+}
+
+// A RIFF WAVE image with the given 16-byte format fields and data bytes.
+inline std::vector<uint8_t> rawWav(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t blockAlign,
+                                   uint16_t bits, const std::vector<uint8_t>& data, uint32_t announcedData = 0)
+{
+    auto put16 = [](std::vector<uint8_t>& out, uint16_t v) {
+        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(v >> 8));
+    };
+    auto put32 = [](std::vector<uint8_t>& out, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto tag4 = [](std::vector<uint8_t>& out, const char* t) {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(t[i]));
+    };
+    std::vector<uint8_t> out;
+    out.reserve(44 + data.size());
+    tag4(out, "RIFF");
+    put32(out, uint32_t(36 + data.size()));
+    tag4(out, "WAVE");
+    tag4(out, "fmt ");
+    put32(out, 16);
+    put16(out, tag);
+    put16(out, channels);
+    put32(out, rate);
+    put32(out, rate * blockAlign);
+    put16(out, blockAlign);
+    put16(out, bits);
+    tag4(out, "data");
+    put32(out, announcedData ? announcedData : uint32_t(data.size()));
+    out.insert(out.end(), data.begin(), data.end());
+    return out;
+}
+
+} // namespace dt::test

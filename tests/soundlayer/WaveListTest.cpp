@@ -1,0 +1,295 @@
+#include "SoundRig.h"
+
+#include "common/Errors.h"
+#include "common/Stream.h"
+#include "sound/DXSound.h"
+#include "sound/WaveCollection.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace dt {
+namespace {
+
+using test::OfflineSound;
+using test::OwnerWindow;
+
+constexpr int16_t Level = 8000;
+constexpr int HitFrames = 2000;
+
+struct WaveListTest : ::testing::Test {
+    OfflineSound sound;
+    OwnerWindow owner;
+    TDXSound device{&owner.form};
+    TDXWaveList list;
+
+    WaveListTest() { list.SetDXSound(&device); }
+
+    TWaveCollectionItem& add(const std::string& name, const TWave& wave)
+    {
+        auto& item = list.Items().Add();
+        item.SetName(name);
+        item.SetWave(wave);
+        item.Restore();
+        return item;
+    }
+
+    TWaveCollectionItem& addHit(const std::string& name, int maxPlaying = 0)
+    {
+        auto& item = add(name, test::constantWave(HitFrames, Level));
+        item.SetMaxPlayingCount(maxPlaying);
+        return item;
+    }
+
+    // Plays item so that it is heard at output frame `frame`.
+    void playAt(TWaveCollectionItem& item, uint64_t frame)
+    {
+        sound.pullUntil(frame - sound.latency());
+        sound.clock.set(sound.timeOfFrame(static_cast<double>(frame - sound.latency())));
+        item.Play(false);
+    }
+};
+
+TEST_F(WaveListTest, NothingSoundsBeforeTheDeviceOpens)
+{
+    auto& item = list.Items().Add();
+    item.SetName("Hit");
+    item.SetWave(test::constantWave(HitFrames, Level));
+    EXPECT_FALSE(item.Initialized());
+    EXPECT_NO_THROW(item.Play(false));
+    EXPECT_NO_THROW(item.Stop());
+    sound.pullUntil(8192);
+    EXPECT_EQ(sound.onset(), -1);
+}
+
+TEST_F(WaveListTest, AnEmptySoundPlaysSilently)
+{
+    auto& empty = list.Items().Add();
+    empty.SetName("Nothing");
+    device.Initialize();
+    EXPECT_TRUE(empty.Initialized());
+    EXPECT_NO_THROW(empty.Play(false));
+    EXPECT_TRUE(empty.Duplicates().empty());
+    sound.pullUntil(8192);
+    EXPECT_EQ(sound.onset(), -1);
+}
+
+TEST_F(WaveListTest, WithoutLimitEveryOverlappingHitGetsItsOwnDuplicate)
+{
+    device.Initialize();
+    auto& item = addHit("Hit");
+    for (uint64_t at : {4000, 4500, 5000})
+        playAt(item, at);
+    EXPECT_EQ(item.Duplicates().size(), 3u);
+    sound.pullUntil(8000);
+    EXPECT_EQ(sound.left(4200), Level);
+    EXPECT_EQ(sound.left(4700), 2 * Level);
+    EXPECT_EQ(sound.left(5200), 3 * Level) << "all three sound together";
+
+    auto& spaced = addHit("Spaced");
+    for (uint64_t at : {10000, 14000, 18000})
+        playAt(spaced, at);
+    sound.pullUntil(22000);
+    EXPECT_EQ(spaced.Duplicates().size(), 1u) << "a finished duplicate is used again";
+    for (uint64_t at : {10000, 14000, 18000})
+        EXPECT_EQ(sound.soundingRun(at), static_cast<uint64_t>(HitFrames)) << at;
+}
+
+TEST_F(WaveListTest, AtTheLimitTheOldestHitIsCutOffAndRestarted)
+{
+    device.Initialize();
+    auto& item = addHit("Hit", 2);
+    playAt(item, 4000);
+    playAt(item, 4300);
+    ASSERT_EQ(item.Duplicates().size(), 2u);
+    const auto first = item.Duplicates()[0];
+    const auto second = item.Duplicates()[1];
+
+    playAt(item, 4600);
+    ASSERT_EQ(item.Duplicates().size(), 2u);
+    EXPECT_EQ(item.Duplicates()[0], second);
+    EXPECT_EQ(item.Duplicates()[1], first) << "restarted and moved to the end";
+
+    sound.pullUntil(10000);
+    EXPECT_EQ(sound.left(4450), 2 * Level);
+    EXPECT_EQ(sound.left(4650), 2 * Level) << "the first hit was cut off, not added to";
+    EXPECT_EQ(sound.soundingRun(4000), 600u + HitFrames);
+
+    item.SetMaxPlayingCount(3);
+    EXPECT_TRUE(item.Duplicates().empty()) << "a new limit frees the duplicates";
+    item.SetMaxPlayingCount(-4);
+    EXPECT_EQ(item.MaxPlayingCount(), 0);
+}
+
+TEST_F(WaveListTest, LimitOneRestartsTheSameBuffer)
+{
+    device.Initialize();
+    auto& item = addHit("Hit", 1);
+    playAt(item, 4000);
+    const auto only = item.Duplicates().at(0);
+    playAt(item, 4500);
+    ASSERT_EQ(item.Duplicates().size(), 1u);
+    EXPECT_EQ(item.Duplicates()[0], only);
+    sound.pullUntil(10000);
+    EXPECT_EQ(sound.peakLeft(4000, 10000), Level);
+    EXPECT_EQ(sound.soundingRun(4000), 500u + HitFrames);
+}
+
+TEST_F(WaveListTest, AVolumeChangeWaitsForTheNextHit)
+{
+    device.Initialize();
+    auto& item = add("Long", test::constantWave(6000, Level));
+    playAt(item, 4000);
+    sound.pullUntil(5000);
+    sound.now();
+    item.SetVolume(-600);
+    EXPECT_EQ(item.Volume(), -600);
+    playAt(item, 12000);
+    sound.pullUntil(20000);
+
+    EXPECT_EQ(sound.peakLeft(4000, 10000), Level);
+    EXPECT_EQ(sound.left(9999), Level) << "the sounding hit kept its level to the end";
+    EXPECT_NEAR(sound.left(12500), Level / 2, Level / 100);
+}
+
+TEST_F(WaveListTest, VolumePanAndFrequencyReachTheOutput)
+{
+    struct Case {
+        const char* name;
+        int32_t volume;
+        int32_t pan;
+        int32_t frequency;
+        double left;
+        double right;
+        uint64_t frames;
+    };
+    const Case cases[] = {
+        {"plain", 0, 0, 0, Level, Level, HitFrames},
+        {"-600 halves", -600, 0, 0, Level / 2.0, Level / 2.0, HitFrames},
+        {"full left", 0, -10000, 0, Level, 0, HitFrames},
+        {"full right", 0, 10000, 0, 0, Level, HitFrames},
+        {"double rate", 0, 0, 88200, Level, Level, HitFrames / 2},
+        {"half rate", 0, 0, 22050, Level, Level, HitFrames * 2},
+    };
+    device.Initialize();
+    uint64_t at = 4000;
+    for (const Case& c : cases) {
+        auto& item = addHit(c.name);
+        item.SetVolume(c.volume);
+        item.SetPan(c.pan);
+        item.SetFrequency(c.frequency);
+        playAt(item, at);
+        sound.pullUntil(at + 3 * HitFrames + 2000);
+        EXPECT_NEAR(sound.left(at + 10), c.left, Level / 100.0) << c.name;
+        EXPECT_NEAR(sound.right(at + 10), c.right, Level / 100.0) << c.name;
+        EXPECT_NEAR(static_cast<double>(sound.soundingRun(at)), static_cast<double>(c.frames), 1.0) << c.name;
+        at += 3 * HitFrames + 4000;
+    }
+}
+
+TEST_F(WaveListTest, RefusedValuesAreKeptOutOfTheBuffer)
+{
+    device.Initialize();
+    auto& item = addHit("Hit");
+    item.SetVolume(-300);
+    item.SetVolume(500);
+    EXPECT_EQ(item.Volume(), 500) << "the item keeps what it was given";
+    EXPECT_EQ(item.MainBuffer()->Volume(), -300);
+    EXPECT_EQ(item.MainBuffer()->DXResult(), DSResult::InvalidParam);
+    item.SetPan(20000);
+    EXPECT_EQ(item.MainBuffer()->Pan(), 0);
+    item.SetFrequency(5);
+    EXPECT_EQ(item.MainBuffer()->Frequency(), 44100);
+}
+
+TEST_F(WaveListTest, ALoopedSoundRepeatsUntilStopped)
+{
+    device.Initialize();
+    auto& item = addHit("Loop");
+    item.SetLooped(true);
+    playAt(item, 4000);
+    EXPECT_TRUE(item.Duplicates().empty()) << "a looped sound plays its main buffer";
+    sound.pullUntil(4000 + 5 * HitFrames);
+    EXPECT_EQ(sound.soundingRun(4000), sound.frames() - 4000);
+
+    sound.now();
+    const uint64_t stoppedAt = sound.frames() + sound.latency();
+    item.Stop();
+    sound.pullUntil(stoppedAt + 4096);
+    EXPECT_EQ(sound.onset(stoppedAt), -1);
+
+    playAt(item, sound.frames() + sound.latency() + 100);
+    sound.now();
+    item.SetLooped(false);
+    const uint64_t quietFrom = sound.frames() + sound.latency();
+    sound.pullUntil(quietFrom + 4096);
+    EXPECT_EQ(sound.onset(quietFrom), -1) << "changing Looped stops the sound";
+}
+
+TEST_F(WaveListTest, TheListFollowsItsDevice)
+{
+    auto& item = list.Items().Add();
+    item.SetName("Hit");
+    item.SetWave(test::constantWave(HitFrames, Level));
+
+    device.Initialize();
+    EXPECT_TRUE(item.Initialized());
+    ASSERT_NE(item.MainBuffer(), nullptr);
+    EXPECT_TRUE(item.MainBuffer()->Made()) << "opened with its sound loaded";
+    EXPECT_EQ(list.Items().DXSound(), &device);
+
+    device.Finalize();
+    EXPECT_FALSE(item.Initialized());
+    EXPECT_EQ(item.MainBuffer(), nullptr);
+    EXPECT_EQ(list.Items().DXSound(), nullptr);
+
+    // A kit loaded while the device is open can be played at once.
+    TWaveCollection kit;
+    for (const char* name : {"", "Kick      [ ]", "Snare     [ ]"}) {
+        auto& entry = kit.Add();
+        entry.SetName(name);
+        entry.SetWave(test::constantWave(HitFrames, Level));
+    }
+    MemoryStream bytes;
+    kit.SaveToStream(bytes);
+    device.Initialize();
+    bytes.SetPosition(0);
+    list.Items().LoadFromStream(bytes);
+    ASSERT_EQ(list.Items().Count(), 3);
+    auto& snare = list.Items().Find("snare     [ ]");
+    EXPECT_TRUE(snare.Initialized());
+    snare.SetVolume(-500 * 2);
+    playAt(snare, 6000);
+    sound.pullUntil(6000 + HitFrames + 100);
+    EXPECT_NEAR(sound.left(6010), Level * std::pow(10.0, -1000 / 2000.0), 2.0);
+
+    // Another list joining the open device is ready at once.
+    TDXWaveList late;
+    auto& lateItem = late.Items().Add();
+    lateItem.SetWave(test::constantWave(HitFrames, Level));
+    late.SetDXSound(&device);
+    EXPECT_TRUE(lateItem.Initialized());
+    EXPECT_TRUE(lateItem.MainBuffer()->Made());
+    late.SetDXSound(nullptr);
+    EXPECT_FALSE(lateItem.Initialized());
+}
+
+TEST_F(WaveListTest, ADestroyedDeviceIsForgotten)
+{
+    auto own = std::make_unique<TDXSound>(&owner.form);
+    TDXWaveList other;
+    other.SetDXSound(own.get());
+    auto& item = other.Items().Add();
+    item.SetWave(test::constantWave(HitFrames, Level));
+    own->Initialize();
+    EXPECT_TRUE(item.Initialized());
+    own.reset();
+    EXPECT_EQ(other.DXSound(), nullptr);
+    EXPECT_FALSE(item.Initialized());
+    EXPECT_NO_THROW(item.Play(false));
+}
+
+} // namespace
+} // namespace dt
