@@ -1,0 +1,245 @@
+#include "ScriptedDialogs.h"
+#include "WorkingFolder.h"
+
+#include "app/Program.h"
+#include "common/Errors.h"
+#include "kits/KitMaker.h"
+#include "samples/ExtraSamples.h"
+#include "samples/SampleEditor.h"
+#include "sequencer/Sequencer.h"
+#include "sound/AudioStream.h"
+#include "sound/Wave.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace dt {
+namespace {
+
+using test::kitName;
+
+std::vector<uint8_t> toneData(int frames)
+{
+    std::vector<uint8_t> data;
+    for (int i = 0; i < frames; ++i) {
+        const int16_t v = static_cast<int16_t>(i % 50 < 25 ? 8000 : -8000);
+        data.push_back(static_cast<uint8_t>(v & 0xFF));
+        data.push_back(static_cast<uint8_t>((v >> 8) & 0xFF));
+    }
+    return data;
+}
+
+class Samples : public ::testing::Test {
+protected:
+    test::WorkingFolder folder;
+    test::ScriptedDialogs dialogs;
+    Program program{dialogs, 1024, 768};
+    TSequence* s = nullptr;
+    TSamples* drawer = nullptr;
+    TMainForm* editor = nullptr;
+
+    void SetUp() override
+    {
+        program.CreateForms();
+        s = program.forms.Sequence;
+        drawer = program.forms.Samples;
+        editor = program.forms.MainForm;
+        ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    }
+
+    std::string writeTone(const std::string& name, int rate)
+    {
+        TWave wave;
+        wave.SetPCM(static_cast<uint32_t>(rate), 16, 1, toneData(rate / 10));
+        wave.SaveToFile(folder.file(name));
+        return folder.file(name);
+    }
+    TAudioFileStream& slot(int i) { return *editor->SampleStreams[static_cast<size_t>(i)]; }
+};
+
+TEST_F(Samples, SlotButtonsStandInGroupsOfFour)
+{
+    const struct { int slot, top; } cases[] = {{1, 0}, {4, 75}, {5, 106}, {32, 817}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TSamples::ButtonTop(c.slot), c.top) << c.slot;
+    EXPECT_EQ(drawer->SampleButtons[6].caption(), "Sample 7");
+}
+
+TEST_F(Samples, ChoosingSlotSevenOpensTheEditorOnIt)
+{
+    slot(7).SetPan(-1500);
+    drawer->Select_Sample(7);
+    EXPECT_EQ(s->ComboBox1.text(), "Sample7");
+    EXPECT_EQ(drawer->Label1.caption(), "7");
+    EXPECT_EQ(editor->Label3.caption(), "7");
+    EXPECT_EQ(editor->ActiveSample, 7);
+    EXPECT_TRUE(editor->window.visible());
+    EXPECT_EQ(editor->window.caption(), "Sample 7 : Blank.wav");
+    EXPECT_EQ(editor->window.left(), s->window.left());
+    EXPECT_EQ(editor->PanTrackBar.Value(), -15);
+    drawer->Select_number(3);
+    EXPECT_EQ(drawer->Label1.caption(), "3");
+    EXPECT_EQ(editor->ActiveSample, 7);
+}
+
+TEST_F(Samples, OpeningAFileTunesTheControlsToIt)
+{
+    drawer->Select_Sample(2);
+    dialogs.openAnswers.push_back(writeTone("longname_tone.wav", 22050));
+    editor->FileOpenClick();
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    EXPECT_EQ(editor->FrequencyTrackBar.position(), 22050);
+    EXPECT_EQ(editor->BaseFrequencies[2], 22050);
+    EXPECT_EQ(editor->PanTrackBar.Value(), 0);
+    EXPECT_EQ(editor->VolumeTrackBar.Value(), 0);
+    EXPECT_TRUE(editor->FrequencyTrackBar.enabled());
+    EXPECT_EQ(drawer->SampleButtons[1].caption(), "longname");
+    EXPECT_EQ(slot(2).FileName(), folder.file("longname_tone.wav"));
+}
+
+TEST_F(Samples, ABadFileLeavesTheControlsClosed)
+{
+    drawer->Select_Sample(4);
+    folder.write("bad.wav", "not a wave at all");
+    dialogs.openAnswers.push_back(folder.file("bad.wav"));
+    EXPECT_THROW(editor->FileOpenClick(), EWaveStreamError);
+    EXPECT_FALSE(editor->PlayButton.enabled());
+    EXPECT_FALSE(editor->FrequencyTrackBar.enabled());
+    // The slot still answers: playing it does not crash.
+    EXPECT_ANY_THROW({ slot(4).SetPosition(0); slot(4).Play(); });
+}
+
+TEST_F(Samples, SemitonesShiftFromTheBase)
+{
+    drawer->Select_Sample(1);
+    editor->Image2Click();
+    EXPECT_EQ(editor->PitchCents[1], 0) << "arrows do nothing on a blank slot";
+
+    dialogs.openAnswers.push_back(writeTone("tone.wav", 22050));
+    editor->FileOpenClick();
+    editor->Image2Click();
+    editor->Image2Click();
+    editor->Image1Click();
+    EXPECT_EQ(editor->PitchCents[1], 100);
+    EXPECT_EQ(slot(1).Frequency(), 23361);
+    EXPECT_EQ(editor->FrequencyTrackBar.position(), 23361);
+    for (int i = 0; i < 11; ++i)
+        editor->Image2Click();
+    EXPECT_EQ(slot(1).Frequency(), 44100);
+    slot(1).Stop();
+}
+
+TEST_F(Samples, VolumeAboveZeroIsRefusedSilently)
+{
+    drawer->Select_Sample(3);
+    editor->VolumeTrackBar.SetValue(-10);
+    editor->VolumeTrackBarChange();
+    EXPECT_EQ(slot(3).Volume(), -1000);
+    editor->VolumeTrackBar.SetValue(40);
+    editor->VolumeTrackBarChange();
+    EXPECT_EQ(slot(3).Volume(), -1000);
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+class KitMaker : public Samples {
+protected:
+    TMakit* maker = nullptr;
+    void SetUp() override
+    {
+        Samples::SetUp();
+        maker = program.forms.Makit;
+    }
+    std::unique_ptr<TWaveCollection> savedKit(const std::string& file)
+    {
+        auto kit = std::make_unique<TWaveCollection>();
+        kit->LoadFromFile(folder.file(file));
+        return kit;
+    }
+};
+
+TEST_F(KitMaker, WithoutTemplateEveryRowIsBlank)
+{
+    dialogs.answers.push_back(UserDialogs::Answer::No);
+    s->KitMakeClick();
+    ASSERT_EQ(maker->Rows.size(), 16u);
+    EXPECT_EQ(maker->Rows[0]->name.text(), "Kick");
+    EXPECT_EQ(dialogs.messages[0].text, "Do you wish to template the current drum kit?");
+    dialogs.saveAnswers.push_back(folder.file("new.dxg"));
+    maker->Save_libraryClick();
+    const auto saved = savedKit("new.dxg");
+    const TWaveCollection& kit = *saved;
+    ASSERT_EQ(kit.Count(), 17);
+    EXPECT_EQ(kit.Items(0).Name(), "");
+    for (int i = 1; i <= 16; ++i)
+        EXPECT_EQ(kit.Items(i).Name(), s->ComboBox1.item(i));
+    EXPECT_FALSE(maker->window.visible());
+}
+
+TEST_F(KitMaker, WithTemplateTheSoundsAreCopied)
+{
+    dialogs.answers.push_back(UserDialogs::Answer::Yes);
+    s->KitMakeClick();
+    for (int a = 1; a <= 16; ++a)
+        EXPECT_TRUE(folder.exists("temp/" + std::to_string(a) + ".wav")) << a;
+    maker->Rows[0]->name.setText("Bass");
+    maker->Rows[1]->name.setText("TenLetters");
+    maker->ToolButton5Click();
+    maker->ToolButton5Click();
+    EXPECT_EQ(maker->Rows[16]->name.text(), "Samp");
+    EXPECT_EQ(maker->SelectedRow, 17);
+    dialogs.saveAnswers.push_back(folder.file("made.dxg"));
+    maker->Save_libraryClick();
+    const auto made = savedKit("made.dxg");
+    const TWaveCollection& kit = *made;
+    ASSERT_EQ(kit.Count(), 19);
+    EXPECT_EQ(kit.Items(1).Name(), "Bass      [ ]");
+    EXPECT_EQ(kit.Items(2).Name(), "TenLetters[ ]");
+    EXPECT_EQ(kit.Items(17).Name(), "Samp      [ ]");
+    EXPECT_EQ(kit.Items(18).Name(), "Samp      [ ]");
+    EXPECT_TRUE(kit.Items(3).Wave() == s->DXWaveList1.Items().Items(3).Wave());
+
+    // The new kit loads with "Drum Kit Library" and plays.
+    dialogs.openAnswers.push_back(folder.file("made.dxg"));
+    s->SoundLibrary1Click();
+    EXPECT_EQ(s->KitLastIndex, 18);
+    s->StringGrid1.setCell(1, 2, kitName("Bass"));
+    s->BitBtn3Click();
+    s->DXTimer2Timer();
+    s->BitBtn4Click();
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+}
+
+TEST_F(KitMaker, TheDotsButtonReplacesOnlyItsRow)
+{
+    dialogs.answers.push_back(UserDialogs::Answer::No);
+    s->KitMakeClick();
+    const std::string tone = writeTone("tone.wav", 44100);
+    dialogs.openAnswers.push_back(tone);
+    maker->GetButtonTag(4);
+    EXPECT_EQ(maker->SelectedRow, 4);
+    EXPECT_TRUE(maker->Rows[4]->radio.checked());
+    EXPECT_EQ(maker->SamplePaths[5], tone);
+    EXPECT_NE(maker->DXWaveList1.Items().Items(5).Wave().Size(), maker->DXWaveList1.Items().Items(4).Wave().Size());
+    EXPECT_EQ(maker->DXWaveList1.Items().Items(6).Wave().Size(), maker->DXWaveList1.Items().Items(4).Wave().Size());
+    maker->PlayClick();
+    EXPECT_EQ(maker->Player->FileName(), tone);
+    maker->Player->Stop();
+}
+
+TEST_F(KitMaker, SavingWhereNothingCanBeWrittenSaysSoAndLeavesNoFile)
+{
+    dialogs.answers.push_back(UserDialogs::Answer::No);
+    s->KitMakeClick();
+    dialogs.saveAnswers.push_back(folder.file("missing/dir/kit.dxg"));
+    try {
+        maker->Save_libraryClick();
+        ADD_FAILURE() << "saved";
+    } catch (const EFCreateError& error) {
+        EXPECT_EQ(std::string(error.what()), "Cannot create file " + folder.file("missing/dir/kit.dxg"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder.file("missing")));
+}
+
+} // namespace
+} // namespace dt
