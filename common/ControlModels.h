@@ -157,6 +157,22 @@ private:
     int maximum_ = 10;
 };
 
+// A progress bar: a position between 0 and a maximum.
+class ProgressBarModel : public ControlModel {
+    Q_OBJECT
+public:
+    using ControlModel::ControlModel;
+
+    int position() const { return position_; }
+    void setPosition(int position) { assign(position_, position); }
+    int maximum() const { return maximum_; }
+    void setMaximum(int maximum) { assign(maximum_, maximum); }
+
+private:
+    int position_ = 0;
+    int maximum_ = 100;
+};
+
 // A list of texts: list box, check list box, combo box or a hidden list of
 // lines.  itemIndex -1 means nothing selected.  A sorted list keeps its
 // items in order and inserts new ones at their place.

@@ -100,6 +100,7 @@ TSequence::TSequence(Forms& forms_, QObject* parent)
 
     MusicPad.setVisible(false);
     MainPlay.setVisible(false);
+    ProgressBar1.setVisible(false);
     DXWaveList1.SetDXSound(DXSound1.get());
 }
 

@@ -173,6 +173,13 @@ public:
     void ToolButton8Click();
     void ToolButton19Click();
 
+    // Rendering the song to one WAV file.
+    void RendorClick();
+    // The instrument list indexes the song being rendered uses, in the
+    // order of first appearance.
+    std::vector<int> UsedInstruments;
+    ProgressBarModel ProgressBar1;
+
     // What a cell's text plays.
     CellSound ResolveCell(const std::string& text) const;
     // The file a bare or relative name means: the working folder's.
