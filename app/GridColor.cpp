@@ -1,5 +1,6 @@
 #include "app/GridColor.h"
 
+#include "common/UserDialogs.h"
 #include "sequencer/Sequencer.h"
 
 namespace dt {
@@ -30,6 +31,31 @@ void TGridColor::FormCreate()
     };
     for (const auto& c : cells)
         StringGrid1.setCell(c.column, c.row, c.text);
+}
+
+void TGridColor::Button1Click()
+{
+    if (const auto chosen = dialogs().chooseColor(StringGrid1.color()))
+        StringGrid1.setColor(*chosen);
+}
+
+void TGridColor::Button2Click()
+{
+    if (const auto chosen = dialogs().chooseColor(StringGrid1.fontColor()))
+        StringGrid1.setFontColor(*chosen);
+}
+
+void TGridColor::OKClick()
+{
+    auto& grid = forms.Sequence->StringGrid1;
+    grid.setColor(StringGrid1.color());
+    grid.setFontColor(StringGrid1.fontColor());
+    Close();
+}
+
+void TGridColor::CancelClick()
+{
+    Close();
 }
 
 } // namespace dt

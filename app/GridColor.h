@@ -15,6 +15,10 @@ public:
     GridModel StringGrid1{5, 5};
 
     void FormCreate();
+    void Button1Click();
+    void Button2Click();
+    void OKClick();
+    void CancelClick();
 };
 
 } // namespace dt

@@ -10,6 +10,7 @@
 #include "samples/ExtraSamples.h"
 #include "samples/SampleEditor.h"
 #include "sequencer/Sequencer.h"
+#include "sound/AudioStream.h"
 
 #include <type_traits>
 
@@ -36,11 +37,14 @@ Program::~Program()
     kitList_.reset();
     mainForm_.reset();
     sequence_.reset();
+    TAudioStream::SetErrorDisplay({});
 }
 
 void Program::CreateForms()
 {
     UserDialogs& dialogs = *forms.dialogs;
+    // Failures inside a playing stream's refill reach the person too.
+    TAudioStream::SetErrorDisplay([&dialogs](const std::string& text) { dialogs.showError(text); });
     auto create = [&](auto& owner, auto*& slot, auto&& formCreate) {
         using Form = typename std::remove_reference_t<decltype(owner)>::element_type;
         owner = std::make_unique<Form>(forms);
@@ -51,7 +55,7 @@ void Program::CreateForms()
     create(mainForm_, forms.MainForm, [](TMainForm& f) { f.FormCreate(); });
     create(kitList_, forms.Kit_List, [](TKit_List& f) { f.FormCreate(); });
     create(form1_, forms.Form1, [](TForm1&) {});
-    create(makit_, forms.Makit, [](TMakit&) {});
+    create(makit_, forms.Makit, [](TMakit& f) { f.FormCreate(); });
     create(introScreen_, forms.IntroScreen, [](TIntroScreen& f) { f.FormCreate(); });
     create(form2_, forms.Form2, [](TForm2&) {});
     create(samples_, forms.Samples, [](TSamples& f) { f.FormCreate(); });

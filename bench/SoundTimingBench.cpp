@@ -14,6 +14,7 @@
 #include "controls/SuperTimer.h"
 #include "sound/DXSound.h"
 #include "sound/SdlAudioOutput.h"
+#include "sound/Mixer.h"
 #include "sound/SoundPlatform.h"
 #include "sound/WaveCollection.h"
 
@@ -193,7 +194,10 @@ int main(int argc, char** argv)
         dt::TSuperTimer timer;
         timer.SetInterval(IntervalMs);
         timer.OnTimer = [&] {
-            tickMs.push_back(std::chrono::duration<double, std::milli>(Clock::now().time_since_epoch()).count());
+            // As the program's ticks do: the hit is stamped with the moment
+            // the tick fired on the timer's thread.
+            tickMs.push_back(std::chrono::duration<double, std::milli>(timer.TickTime().time_since_epoch()).count());
+            const dt::StampScope stamp(timer.TickTime());
             list.Items().Find("Click").Play(false);
             if (int(tickMs.size()) == Hits) {
                 timer.SetEnabled(false);

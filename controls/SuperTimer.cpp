@@ -42,13 +42,15 @@ public:
         return registered;
     }
 
-    explicit TickEvent(uint64_t generation)
+    TickEvent(uint64_t generation, std::chrono::steady_clock::time_point firedAt)
         : QEvent(type())
         , generation(generation)
+        , firedAt(firedAt)
     {
     }
 
     const uint64_t generation;
+    std::chrono::steady_clock::time_point firedAt;
 };
 
 } // namespace
@@ -164,11 +166,12 @@ bool TSuperTimer::event(QEvent* event)
 {
     if (event->type() != TickEvent::type())
         return QObject::event(event);
-    deliver(static_cast<TickEvent*>(event)->generation);
+    const auto* tick = static_cast<TickEvent*>(event);
+    deliver(tick->generation, tick->firedAt);
     return true;
 }
 
-void TSuperTimer::deliver(uint64_t generation)
+void TSuperTimer::deliver(uint64_t generation, std::chrono::steady_clock::time_point firedAt)
 {
     struct Release {
         TSuperTimer* timer;
@@ -187,6 +190,12 @@ void TSuperTimer::deliver(uint64_t generation)
         return;
     }
     ++delivered_;
+    // While the handler runs, TickTime() tells when this tick fired.
+    struct Fired {
+        TSuperTimer* timer;
+        ~Fired() { timer->tickTime_ = {}; }
+    } fired{this};
+    tickTime_ = firedAt;
     try {
         DoTimer();
     } catch (const std::exception& error) {
@@ -225,6 +234,7 @@ void TSuperTimer::run()
             std::this_thread::yield();
             now = NowMs();
         }
+        const auto firedAt = std::chrono::steady_clock::now();
         lock.lock();
         if (changed())
             continue;
@@ -236,7 +246,7 @@ void TSuperTimer::run()
         elapsed_ = countDown_ ? elapsedBase_ - run : run + elapsedBase_;
         pending_ = true;
         lock.unlock();
-        QCoreApplication::postEvent(this, new TickEvent(generation));
+        QCoreApplication::postEvent(this, new TickEvent(generation, firedAt));
         lock.lock();
         wake_.wait(lock, [this] { return !pending_ || ending_; });
     }

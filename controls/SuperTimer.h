@@ -3,6 +3,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
@@ -78,6 +79,10 @@ public:
 
     // The clock the timer runs on.
     static int64_t NowMs();
+    // The moment the tick being handled fired on the worker, before its
+    // hand-over to this thread; the epoch outside a tick.  Sounds a tick
+    // starts are stamped with it, so hand-over delays do not move them.
+    std::chrono::steady_clock::time_point TickTime() const { return tickTime_; }
 
 protected:
     bool event(QEvent* event) override;
@@ -85,7 +90,7 @@ protected:
 private:
     void run();
     void applyPriority();
-    void deliver(uint64_t generation);
+    void deliver(uint64_t generation, std::chrono::steady_clock::time_point firedAt);
 
     std::atomic<bool> enabled_{false};
     std::atomic<uint16_t> interval_{1000};
@@ -103,6 +108,7 @@ private:
     std::atomic<bool> pending_{false};
     std::atomic<bool> ending_{false};
     uint64_t delivered_ = 0;
+    std::chrono::steady_clock::time_point tickTime_{};
     uint64_t dropped_ = 0;
 
     std::mutex mutex_;

@@ -39,6 +39,11 @@ std::string TMakit::instrumentEntryName(int entry) const
     return entry >= 0 && entry < list.count() ? list.item(entry) : std::string();
 }
 
+void TMakit::FormCreate()
+{
+    DXSound->Loaded();
+}
+
 void TMakit::KitMakeClick()
 {
     const bool wasHidden = !window.visible();

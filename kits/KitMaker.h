@@ -43,6 +43,9 @@ public:
     std::unique_ptr<TDXSound> DXSound;
     std::unique_ptr<TAudioFileStream> Player;
 
+    // The window's device opens itself when the window is made; a machine
+    // without sound leaves it closed, quietly.
+    void FormCreate();
     void KitMakeClick();
     void FormShow();
     void GetKitList();

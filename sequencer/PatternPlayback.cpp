@@ -4,6 +4,7 @@
 #include "samples/SampleEditor.h"
 #include "sound/AudioStream.h"
 #include "sound/DXSound.h"
+#include "sound/Mixer.h"
 #include "sound/Wave.h"
 
 namespace dt {
@@ -60,6 +61,7 @@ void TSequence::DXTimer2Timer()
     // A tick that was on its way when playback stopped plays nothing.
     if (!DXTimer2.Enabled())
         return;
+    const StampScope stamp(DXTimer2.TickTime());
     const int d = roundHalfEvenInt(Delay.Value());
     StepInterval = 2 * d;
     DXTimer2.SetInterval(static_cast<uint16_t>(StepInterval));

@@ -3,6 +3,7 @@
 #include "common/Files.h"
 #include "common/Numbers.h"
 #include "library/PatternFile.h"
+#include "sound/Mixer.h"
 
 namespace dt {
 
@@ -17,7 +18,16 @@ void TSequence::BitBtn12Click()
         BitBtn7.setEnabled(true);
         return;
     }
+    BuildPlaySequence(start);
+    SongList.setItemIndex(start - 1);
+    PlayPos = 0;
+    StopMarker.clear();
+    DXSound1Initialize();
+    DXTimer1.SetEnabled(true);
+}
 
+void TSequence::BuildPlaySequence(int start)
+{
     // Every pattern file is read here, before the first step sounds.
     std::vector<std::string> sequence;
     for (int k = start; k < SongList.count(); ++k) {
@@ -46,12 +56,6 @@ void TSequence::BitBtn12Click()
     sequence.push_back("%%%");
     MainPlay.assignItems(std::move(sequence));
     MusicPad.clear();
-
-    SongList.setItemIndex(start - 1);
-    PlayPos = 0;
-    StopMarker.clear();
-    DXSound1Initialize();
-    DXTimer1.SetEnabled(true);
 }
 
 void TSequence::DXTimer1Timer()
@@ -59,6 +63,7 @@ void TSequence::DXTimer1Timer()
     // A tick on its way when Stop or "Clear all" emptied the sequence.
     if (!DXTimer1.Enabled() || MainPlay.count() == 0)
         return;
+    const StampScope stamp(DXTimer1.TickTime());
     const auto& lines = MainPlay.items();
     if (patternfile::line(lines, static_cast<size_t>(PlayPos)) == "//") {
         ++PlayPos;

@@ -10,6 +10,8 @@
 #include "sequencer/CellSound.h"
 #include "sound/WaveCollection.h"
 
+#include <QPoint>
+
 #include <memory>
 #include <string>
 
@@ -169,6 +171,9 @@ public:
     static constexpr int GlobalSpeedOffPicture = 8;
     static constexpr int GlobalSpeedOnPicture = 9;
     void BitBtn12Click();
+    // The play sequence of the play list from entry `start` on, in MainPlay;
+    // each pattern passes through the grid, tempo knob and loops box.
+    void BuildPlaySequence(int start);
     void DXTimer1Timer();
     void ToolButton8Click();
     void ToolButton19Click();
@@ -180,12 +185,44 @@ public:
     std::vector<int> UsedInstruments;
     ProgressBarModel ProgressBar1;
 
+    // The window's frame: dragging by the background with the two side
+    // windows, the label menus, minimising, closing, help and web page.
+    static const char* const HomePage;
+    enum class ChromeButton { Left, Right, Middle };
+    void Image1MouseDown(ChromeButton button, int x, int y);
+    void Image1MouseMove(int x, int y);
+    void Image1MouseUp(ChromeButton button);
+    bool Dragging() const { return dragging_; }
+    void DockCompanions();
+    // Where label menu 0 .. 4 (File, Edit, View, Setup, Help) opens.
+    QPoint LabelMenuPosition(int menu) const;
+    void LabelMenuClick(int menu);
+    void Label10Click();
+    void Exit2Click() { Label10Click(); }
+    void Label12Click();
+    void HelpContents1Click();
+    void Vis_SiteClick();
+    void FormPaint();
+    void FormResize(int height);
+    void PatternGridColor1Click();
+
+signals:
+    void popupRequested(int menu, QPoint at);
+    void closeRequested();
+    void minimizeRequested();
+    // A document (a local file) or a web address for the desktop to open.
+    void openUrlRequested(const QString& target, bool localFile);
+
+public:
     // What a cell's text plays.
     CellSound ResolveCell(const std::string& text) const;
     // The file a bare or relative name means: the working folder's.
     std::string InWorkingFolder(const std::string& name) const;
 
 private:
+    bool dragging_ = false;
+    int pressX_ = 0;
+    int pressY_ = 0;
     void EndOfSequence();
     void ToggleCurrentCell(bool preview);
     int InstrumentIndex(const std::string& name) const;

@@ -124,6 +124,33 @@ uint32_t SoundMixer::latencyFrames() const
     return core_->latencyFrames();
 }
 
+namespace mixer_detail {
+
+namespace {
+
+thread_local int64_t stampOverride = 0;
+
+} // namespace
+
+int64_t stampOverrideNs()
+{
+    return stampOverride;
+}
+
+} // namespace mixer_detail
+
+StampScope::StampScope(std::chrono::steady_clock::time_point at) : previous_(mixer_detail::stampOverride)
+{
+    if (at.time_since_epoch().count() != 0)
+        mixer_detail::stampOverride =
+            std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count();
+}
+
+StampScope::~StampScope()
+{
+    mixer_detail::stampOverride = previous_;
+}
+
 std::chrono::steady_clock::time_point SoundMixer::now() const
 {
     return core_->now();

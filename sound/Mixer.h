@@ -33,6 +33,21 @@ class MixerCore;
 // that far apart, whatever the size and timing of the pulls.  With a clock
 // that stands still between pulls, a change is heard latencyFrames() after
 // the start of the first render() that follows it.
+// While a scope is alive, changes made on this thread are stamped with the
+// given moment instead of the clock's now: a timer tick stamps the hits it
+// starts with the moment it fired, so the hand-over to the GUI thread does
+// not move them.  The epoch (a default time point) leaves the clock in use.
+class StampScope {
+public:
+    explicit StampScope(std::chrono::steady_clock::time_point at);
+    ~StampScope();
+    StampScope(const StampScope&) = delete;
+    StampScope& operator=(const StampScope&) = delete;
+
+private:
+    int64_t previous_;
+};
+
 class SoundMixer {
 public:
     static constexpr uint32_t kOutputRate = 44100;

@@ -223,7 +223,12 @@ uint64_t MixerCore::submit(Command&& command)
     if (commands_.full())
         return 0;
     command.seq = ++nextSeq_;
+    // A stamp from the past (a tick that fired a moment ago) is honoured;
+    // one from the future never is.
     command.stampNs = nowNs();
+    const int64_t stamp = stampOverrideNs();
+    if (stamp != 0 && stamp < command.stampNs)
+        command.stampNs = stamp;
     command.targetKnown = false;
     const uint64_t seq = command.seq;
     commands_.push(std::move(command));

@@ -77,6 +77,9 @@ struct Voice {
     int32_t activeIndex = -1;
 };
 
+// The stamp of the StampScope alive on the calling thread, 0 for none.
+int64_t stampOverrideNs();
+
 class MixerCore {
 public:
     static constexpr uint32_t kOutputRate = 44100;

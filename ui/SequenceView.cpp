@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QKeyEvent>
 #include <QComboBox>
 #include <QLabel>
@@ -49,8 +51,20 @@ SequenceView::SequenceView(TSequence& sequence, QWidget* parent)
     : QWidget(parent), sequence_(sequence)
 {
     setAttribute(Qt::WA_QuitOnClose, true);
+    setWindowFlag(Qt::FramelessWindowHint, true);
     if (sequence_.window.stayOnTop())
         setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    connect(&sequence_, &TSequence::popupRequested, this,
+            [this](int menu, QPoint at) { menus_.at(static_cast<size_t>(menu))->popup(at); });
+    connect(&sequence_, &TSequence::closeRequested, this, [this] { close(); });
+    connect(&sequence_, &TSequence::minimizeRequested, this, [] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window->isVisible())
+                window->showMinimized();
+    });
+    connect(&sequence_, &TSequence::openUrlRequested, this, [](const QString& target, bool localFile) {
+        QDesktopServices::openUrl(localFile ? QUrl::fromLocalFile(target) : QUrl(target));
+    });
     bindWindow(this, sequence_.window);
     buildLists();
     buildKnobs();
@@ -251,8 +265,9 @@ void SequenceView::buildMenus()
         const int mark = static_cast<int>(text.indexOf('&'));
         text.remove(mark, 1);
         text = text.left(mark) + "<u>" + text.mid(mark, 1) + "</u>" + text.mid(mark + 1);
-        auto* item = new ClickLabel(text, this, [this, menu, left = label.left] {
-            menu->popup(mapToGlobal(QPoint(0, 0)) + QPoint(left, 20));
+        const int index = static_cast<int>(menus_.size()) - 1;
+        auto* item = new ClickLabel(text, this, [this, index] {
+            guarded(sequence_.dialogs(), [this, index] { sequence_.LabelMenuClick(index); });
         });
         item->setTextFormat(Qt::RichText);
         item->setStyleSheet("color: #800000; font-weight: bold; font-style: italic;");
@@ -263,7 +278,7 @@ void SequenceView::buildMenus()
     addItem(menus_[0], "Open Song", [&s] { s.BitBtn8Click(); });
     addItem(menus_[0], "Save Song", [&s] { s.BitBtn9Click(); });
     menus_[0]->addSeparator();
-    addItem(menus_[0], "Exit", [this] { close(); });
+    addItem(menus_[0], "Exit", [&s] { s.Exit2Click(); });
     addItem(menus_[1], "Clear Pattern", [&s] { s.BitBtn7Click(); });
     addItem(menus_[1], "Clear List", [&s] { s.BitBtn10Click(); });
     addItem(menus_[1], "Insert instrument", [&s] { s.Insertinstrument1Click(); });
@@ -271,17 +286,54 @@ void SequenceView::buildMenus()
     addItem(menus_[3], "Drum Kit Library", [&s] { s.SoundLibrary1Click(); });
     menus_[3]->addSeparator();
     addItem(menus_[3], "Cell Jump", [&s] { s.CellJump1Click(); });
+    menus_[3]->addSeparator();
+    addItem(menus_[3], "Pattern Grid Color", [&s] { s.PatternGridColor1Click(); });
+    addItem(menus_[4], "Help Contents", [&s] { s.HelpContents1Click(); });
+    menus_[4]->addSeparator();
+    addItem(menus_[4], "Visit the Drumtide home page", [&s] { s.Vis_SiteClick(); });
 
-    auto* minimise = new ClickLabel("_", this, [] {
-        for (QWidget* window : QApplication::topLevelWidgets())
-            if (window->isVisible())
-                window->showMinimized();
-    });
+    auto* minimise = new ClickLabel("_", this, [&s] { s.Label12Click(); });
     minimise->setStyleSheet("font-weight: bold;");
     minimise->move(392, 4);
-    auto* closeMark = new ClickLabel("x", this, [this] { close(); });
+    auto* closeMark = new ClickLabel("x", this, [&s] { s.Label10Click(); });
     closeMark->setStyleSheet("font-weight: bold;");
     closeMark->move(404, 4);
+}
+
+namespace {
+
+TSequence::ChromeButton chromeButton(Qt::MouseButton button)
+{
+    return button == Qt::LeftButton ? TSequence::ChromeButton::Left
+         : button == Qt::RightButton ? TSequence::ChromeButton::Right
+                                     : TSequence::ChromeButton::Middle;
+}
+
+} // namespace
+
+void SequenceView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    guarded(sequence_.dialogs(), [&] { sequence_.Image1MouseDown(chromeButton(event->button()), at.x(), at.y()); });
+}
+
+void SequenceView::mouseMoveEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    guarded(sequence_.dialogs(), [&] { sequence_.Image1MouseMove(at.x(), at.y()); });
+}
+
+void SequenceView::mouseReleaseEvent(QMouseEvent* event)
+{
+    guarded(sequence_.dialogs(), [&] { sequence_.Image1MouseUp(chromeButton(event->button())); });
+}
+
+void SequenceView::paintEvent(QPaintEvent* event)
+{
+    QWidget::paintEvent(event);
+    // Raising the companions is not done inside the paint itself.
+    QMetaObject::invokeMethod(this, [this] { guarded(sequence_.dialogs(), [this] { sequence_.FormPaint(); }); },
+                              Qt::QueuedConnection);
 }
 
 void SequenceView::keyPressEvent(QKeyEvent* event)

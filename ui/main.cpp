@@ -13,6 +13,8 @@
 #include "samples/SampleEditor.h"
 #include "sequencer/Sequencer.h"
 #include "ui/FormView.h"
+#include "ui/GridColorView.h"
+#include "ui/IntroScreenView.h"
 #include "ui/OptionsView.h"
 #include "ui/QtDialogs.h"
 #include "ui/SequenceView.h"
@@ -47,6 +49,14 @@ int main(int argc, char** argv)
                              "start it from a desktop session or under Xvfb.\n");
         return 1;
     }
+    // The program places its own windows, which Wayland does not allow:
+    // ask for X11 there.  Video frames need no GL integration.
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    const char* x11 = std::getenv("DISPLAY");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && wayland && *wayland && x11 && *x11)
+        qputenv("QT_QPA_PLATFORM", "xcb");
+    if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
+        qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication app(argc, argv);
     QApplication::setApplicationName("Drumtide");
     QApplication::setQuitOnLastWindowClosed(false);
@@ -64,10 +74,10 @@ int main(int argc, char** argv)
     views.push_back(std::make_unique<dt::KitListView>(*forms.Kit_List));
     views.push_back(std::make_unique<dt::FormView>(*forms.Form1));
     views.push_back(std::make_unique<dt::KitMakerView>(*forms.Makit));
-    views.push_back(std::make_unique<dt::FormView>(*forms.IntroScreen, Qt::FramelessWindowHint));
+    views.push_back(std::make_unique<dt::IntroScreenView>(*forms.IntroScreen));
     views.push_back(std::make_unique<dt::OptionsView>(*forms.Form2));
     views.push_back(std::make_unique<dt::ExtraSamplesView>(*forms.Samples));
-    views.push_back(std::make_unique<dt::FormView>(*forms.GridColor));
+    views.push_back(std::make_unique<dt::GridColorView>(*forms.GridColor));
     // The main window stays above its companions, which dock behind its
     // edges; raise it once they have all been shown.
     QMetaObject::invokeMethod(mainView.get(), [&mainView] { mainView->raise(); }, Qt::QueuedConnection);

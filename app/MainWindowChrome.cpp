@@ -1,0 +1,118 @@
+#include "sequencer/Sequencer.h"
+
+#include "app/GridColor.h"
+#include "app/Options.h"
+#include "common/Files.h"
+#include "kits/KitList.h"
+#include "kits/KitMaker.h"
+#include "render/RenderWindow.h"
+#include "samples/ExtraSamples.h"
+#include "samples/SampleEditor.h"
+
+#include <filesystem>
+
+#ifndef DRUMTIDE_HOME_PAGE
+#define DRUMTIDE_HOME_PAGE "file:///usr/share/doc/drumtide/README.md"
+#endif
+
+namespace dt {
+
+const char* const TSequence::HomePage = DRUMTIDE_HOME_PAGE;
+
+void TSequence::Image1MouseDown(ChromeButton button, int x, int y)
+{
+    pressX_ = x;
+    pressY_ = y;
+    if (button == ChromeButton::Left)
+        dragging_ = true;
+}
+
+void TSequence::Image1MouseMove(int x, int y)
+{
+    if (!dragging_)
+        return;
+    window.setPosition(window.left() + x - pressX_, window.top() + y - pressY_);
+    DockCompanions();
+    if (forms.Kit_List)
+        forms.Kit_List->window.setVisible(false);
+    if (forms.Samples)
+        forms.Samples->window.setVisible(false);
+}
+
+void TSequence::Image1MouseUp(ChromeButton button)
+{
+    for (TForm* companion : {static_cast<TForm*>(forms.Kit_List), static_cast<TForm*>(forms.Samples)}) {
+        if (companion)
+            companion->window.setVisible(true);
+    }
+    window.bringToFront();
+    if (button == ChromeButton::Left)
+        dragging_ = false;
+}
+
+void TSequence::DockCompanions()
+{
+    if (forms.Kit_List)
+        forms.Kit_List->window.setPosition(window.left() + 508, window.top() + 68);
+    if (forms.Samples)
+        forms.Samples->window.setPosition(window.left() - 94, window.top() + 67);
+}
+
+QPoint TSequence::LabelMenuPosition(int menu) const
+{
+    static const int lefts[] = {148, 196, 248, 300, 356};
+    return QPoint(window.left() + lefts[menu], window.top() + 20);
+}
+
+void TSequence::LabelMenuClick(int menu)
+{
+    emit popupRequested(menu, LabelMenuPosition(menu));
+}
+
+void TSequence::Label10Click()
+{
+    emit closeRequested();
+}
+
+void TSequence::Label12Click()
+{
+    emit minimizeRequested();
+}
+
+void TSequence::HelpContents1Click()
+{
+    // Only a help file that is really there is handed to the desktop.
+    const std::string help = InWorkingFolder("drumtide.chm");
+    std::error_code error;
+    if (std::filesystem::is_regular_file(toFsPath(help), error))
+        emit openUrlRequested(QString::fromLocal8Bit(help.c_str()), true);
+}
+
+void TSequence::Vis_SiteClick()
+{
+    emit openUrlRequested(QString::fromLatin1(HomePage), false);
+}
+
+void TSequence::FormPaint()
+{
+    StringGrid1.setHeight(272);
+    if (forms.MainForm && forms.MainForm->window.visible())
+        forms.MainForm->window.bringToFront();
+    const TForm* others[] = {forms.Makit, forms.Form2, forms.Form1};
+    for (const TForm* other : others)
+        if (other && other->window.visible())
+            const_cast<TForm*>(other)->window.bringToFront();
+}
+
+void TSequence::FormResize(int height)
+{
+    StringGrid1.setHeight(std::max(height, 540) - 172 - 50);
+}
+
+void TSequence::PatternGridColor1Click()
+{
+    if (forms.GridColor)
+        forms.GridColor->Show();
+}
+
+} // namespace dt
