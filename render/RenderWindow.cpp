@@ -1,5 +1,18 @@
 #include "render/RenderWindow.h"
 
+#include "common/Errors.h"
+#include "common/Files.h"
+#include "common/Numbers.h"
+#include "render/RenderPlan.h"
+#include "render/WavAudio.h"
+#include "render/WindowedMix.h"
+#include "sequencer/Sequencer.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdio>
+
 namespace dt {
 
 TForm1::TForm1(Forms& forms_, QObject* parent) : TForm(forms_, "Render", 313, 115, false, parent)
@@ -7,6 +20,172 @@ TForm1::TForm1(Forms& forms_, QObject* parent) : TForm(forms_, "Render", 313, 11
     window.setStayOnTop(true);
     centreOnScreen(window, forms.screenWidth, forms.screenHeight);
     Label1.setCaption("Now Adding:");
+}
+
+void TForm1::FormShow()
+{
+    window.bringToFront();
+}
+
+void TForm1::processMessages()
+{
+    if (ProcessMessages)
+        ProcessMessages();
+    else
+        QCoreApplication::processEvents();
+}
+
+namespace {
+
+// The end of a render, or of one that never started: the progress bar goes,
+// the play buttons come back and the play sequence is emptied.
+void endOfRender(TSequence& s)
+{
+    s.ProgressBar1.setVisible(false);
+    s.BitBtn3.setEnabled(true);
+    s.BitBtn7.setEnabled(true);
+    s.MainPlay.clear();
+}
+
+} // namespace
+
+void TForm1::Button1Click()
+{
+    TSequence* sequence = forms.Sequence;
+    if (!sequence)
+        return;
+    TSequence& s = *sequence;
+
+    UserDialogs::FileRequest request;
+    request.title = "Save As One Big Lovely WAV File";
+    request.filter = "Audio files (*.wav)|*.WAV|All files (*.*)|*.*";
+    request.folder = s.WorkingFolder;
+    request.defaultExtension = ".wav";
+    request.mustExist = false;
+    const auto chosen = dialogs().saveFile(request);
+    if (!chosen || chosen->empty()) {
+        endOfRender(s);
+        return;
+    }
+    rendering_ = true;
+    bool complete = false;
+    try {
+        complete = render(s, *chosen);
+    } catch (...) {
+        // A render that failed leaves the program ready for the next one.
+        rendering_ = false;
+        Close();
+        endOfRender(s);
+        throw;
+    }
+    rendering_ = false;
+    if (complete)
+        endOfRender(s);
+}
+
+bool TForm1::render(TSequence& s, const std::string& chosen)
+{
+    const std::string workFile = joinPath(s.WorkingFolder, "work1.tmp");
+    bool complete;
+    {
+        wavaudio::TWave output;
+        output.FileName = workFile;
+        output.SetUseFile(true);
+        Label2.setCaption("");
+        Show();
+        wavaudio::TWave source;
+        s.ProgressBar1.setMaximum(s.MainPlay.count());
+        s.ProgressBar1.setPosition(0);
+        s.ProgressBar1.setVisible(true);
+
+        complete = Method == MixMethod::SoundBySound ? mixSoundBySound(s, output, source)
+                                                    : mixWindowed(s, output, source);
+        if (complete) {
+            save(s, output, chosen);
+        } else {
+            // Stopped: what was mixed so far goes to the chosen file; the
+            // stopping action has already made the play buttons usable.
+            s.ProgressBar1.setPosition(0);
+            s.ProgressBar1.setVisible(false);
+            output.SaveToFile(chosen);
+        }
+        Close();
+    }
+    std::remove(workFile.c_str());
+    return complete;
+}
+
+void TForm1::save(TSequence& s, wavaudio::TWave& output, const std::string& chosen)
+{
+    try {
+        output.SaveToFile(chosen);
+        return;
+    } catch (const EFCreateError&) {
+        if (!FallbackSave)
+            throw;
+    } catch (const EWriteError&) {
+        if (!FallbackSave)
+            throw;
+    }
+    const std::string fallback = joinPath(s.WorkingFolder, "Temp.wav");
+    dialogs().message("Unfortunatly it was not possible to save in the location you specified as it is "
+                      "currently in use. So it will be save at :"
+                      + fallback);
+    output.SaveToFile(fallback);
+}
+
+namespace {
+
+bool usedInSong(const TSequence& s, int index)
+{
+    return std::find(s.UsedInstruments.begin(), s.UsedInstruments.end(), index) != s.UsedInstruments.end();
+}
+
+} // namespace
+
+bool TForm1::mixSoundBySound(TSequence& s, wavaudio::TWave& output, wavaudio::TWave& source)
+{
+    const int kitLast = s.KitLastIndex;
+    for (int i = 1; i <= kitLast + 32; ++i) {
+        if (!usedInSong(s, i))
+            continue;
+        const bool kit = i <= kitLast;
+        PlaySequenceWalk walk;
+        do {
+            if (s.BitBtn3.enabled())
+                return false;
+            const std::string item = walk.take(s.MainPlay.items());
+            s.ProgressBar1.setPosition(walk.taken());
+            const int index = s.ComboBox1.indexOf(kit ? blankLevel(item) : item);
+            processMessages();
+            if (index == i) {
+                const RenderInstrument instrument = renderInstrument(s, i);
+                const int level = kit ? renderLevel(item) : 0;
+                source.LoadFromFile(instrument.sourceFile);
+                Label2.setCaption(instrument.label);
+                output.AddWave(&source, hitFrequency(instrument, source), hitVolume(instrument, level),
+                               instrument.pan, walk.time());
+            }
+            walk.finishItem();
+        } while (!walk.ended());
+    }
+    return true;
+}
+
+bool TForm1::mixWindowed(TSequence& s, wavaudio::TWave& output, wavaudio::TWave& source)
+{
+    std::vector<RenderInstrument> passes;
+    for (int i = 1; i <= s.KitLastIndex + 32; ++i)
+        if (usedInSong(s, i))
+            passes.push_back(renderInstrument(s, i));
+    const int items = s.MainPlay.count();
+    return mixByWindows(s.MainPlay.items(), s.ComboBox1.items(), passes, output, source,
+                        [&](double done, const std::string& label) {
+                            Label2.setCaption(label);
+                            s.ProgressBar1.setPosition(roundHalfEvenInt(done * items));
+                            processMessages();
+                            return !s.BitBtn3.enabled();
+                        });
 }
 
 } // namespace dt

@@ -1,0 +1,111 @@
+#include "render/RenderPlan.h"
+
+#include "common/Files.h"
+#include "common/Numbers.h"
+#include "render/WavAudio.h"
+#include "samples/SampleEditor.h"
+#include "sequencer/Sequencer.h"
+#include "sound/AudioStream.h"
+
+namespace dt {
+
+std::string blankLevel(const std::string& item)
+{
+    if (item.size() <= 10)
+        return item;
+    std::string text = item;
+    text[11] = ' ';
+    return text;
+}
+
+int renderLevel(const std::string& item)
+{
+    if (item.size() <= 10)
+        return 0;
+    const char digit = item[11];
+    return digit == ' ' ? 1 : strToInt(std::string(1, digit));
+}
+
+std::string PlaySequenceWalk::take(const std::vector<std::string>& items)
+{
+    if (next_ >= items.size()) {
+        ended_ = true;
+        ++cells_;
+        return "%%%";
+    }
+    std::string item = items[next_++];
+    ++taken_;
+    if (item == "//") {
+        if (next_ >= items.size()) {
+            ended_ = true;
+            return item;
+        }
+        const int tempo = strToInt(items[next_++]);
+        ++taken_;
+        stepLength_ = static_cast<double>(tempo) * 2 * 0.001;
+        cells_ = 0;
+    } else {
+        ++cells_;
+        ended_ = item == "%%%";
+    }
+    return item;
+}
+
+void PlaySequenceWalk::finishItem()
+{
+    if (cells_ == 6) {
+        cells_ = 0;
+        time_ += stepLength_;
+    }
+}
+
+std::string kitCopyPath(const std::string& workingFolder, int index)
+{
+    return joinPath(workingFolder, "temp/" + intToStr(index) + ".wav");
+}
+
+std::string slotCopyPath(const std::string& workingFolder, int slot)
+{
+    return joinPath(workingFolder, "temp/sample" + intToStr(slot) + ".wav");
+}
+
+RenderInstrument renderInstrument(const TSequence& sequence, int index)
+{
+    RenderInstrument instrument;
+    instrument.index = index;
+    instrument.kit = index <= sequence.KitLastIndex;
+    if (instrument.kit) {
+        instrument.sourceFile = kitCopyPath(sequence.WorkingFolder, index);
+        instrument.label = sequence.ComboBox1.item(index);
+        instrument.pan = sequence.DXWaveList1.Items().Items(index).Pan() * 0.0005;
+        return instrument;
+    }
+    const int slot = index - sequence.KitLastIndex;
+    instrument.sourceFile = slotCopyPath(sequence.WorkingFolder, slot);
+    instrument.label = "Sample " + intToStr(slot);
+    // A slot without a stream renders at its file's own settings.
+    int32_t volume = 0;
+    int32_t pan = 0;
+    if (const TAudioFileStream* stream = sequence.SlotStream(slot)) {
+        volume = stream->Volume();
+        pan = stream->Pan();
+        instrument.slotFrequency = stream->Frequency();
+    }
+    instrument.slotVolume = (static_cast<double>(volume) + 4000) * 0.00025;
+    instrument.pan = pan * 0.00025;
+    return instrument;
+}
+
+double hitVolume(const RenderInstrument& instrument, int level)
+{
+    return instrument.kit ? (10 - level) / 9.0 : instrument.slotVolume;
+}
+
+int32_t hitFrequency(const RenderInstrument& instrument, const wavaudio::TWave& source)
+{
+    if (instrument.kit || instrument.slotFrequency == 0)
+        return source.SampleRate;
+    return instrument.slotFrequency;
+}
+
+} // namespace dt

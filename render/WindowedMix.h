@@ -1,0 +1,41 @@
+#pragma once
+
+#include "render/RenderPlan.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace dt {
+
+namespace wavaudio {
+class TWave;
+}
+
+// Mixes a whole song the fast way, with the same result to the byte as
+// mixing it sound by sound through wavaudio::TWave::AddWave: each pass's
+// source file is read once (twice where a second read gives a different
+// image, as with a "fmt " chunk after "data"), and every sample of the
+// output gets the same additions and clips in the same order (pass by pass,
+// hit by hit), but a window of the output at a time, which is then written
+// to the output's work file in one go.
+//
+// `sequence` is the play sequence, `instrumentList` the instrument list,
+// `passes` the used instruments in pass order.  `output` is an empty
+// file-backed image of the default format; `source` is the image every
+// hit loads its sound into, left as the last hit would have left it.
+// `poll` is called every few milliseconds with the share of the song mixed
+// and the sound being added; when it returns false the mix stops, leaving
+// the windows mixed so far in the output.  Returns false when stopped.
+using MixPoll = std::function<bool(double done, const std::string& label)>;
+
+bool mixByWindows(const std::vector<std::string>& sequence, const std::vector<std::string>& instrumentList,
+                  const std::vector<RenderInstrument>& passes, wavaudio::TWave& output, wavaudio::TWave& source,
+                  const MixPoll& poll);
+
+// The mixing of one run of contributions into a window of output samples,
+// each sum clipped to -32767 .. 32767; `add` must hold 16-bit values.
+void mixClipped(int16_t* samples, const int16_t* add, size_t count);
+void mixClipped(int16_t* samples, const int32_t* add, size_t count);
+
+} // namespace dt
