@@ -143,23 +143,28 @@ void bin(QPainter& p, const QColor& ink, bool listRibs)
     }
 }
 
-// A loop of about five sixths of a turn around the centre, ending in an
-// arrow head that points on round the circle.
-void loop(QPainter& p, const QColor& ink, double radius)
+// The repeat sign of a tape deck: a rounded loop whose upper run heads
+// right and lower run heads left, each ending in an arrow head.
+void loop(QPainter& p, const QColor& ink)
 {
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(ink, 2.2, Qt::SolidLine, Qt::FlatCap));
-    const QRectF box(kCentre - radius, kCentre - radius, 2 * radius, 2 * radius);
-    p.drawArc(box, 70 * 16, 280 * 16);
-    const double end = 350.0 * std::numbers::pi / 180.0;
-    const QPointF tip(kCentre + radius * std::cos(end), kCentre - radius * std::sin(end));
-    // Moving counter-clockwise on screen, the tangent at angle a is
-    // (-sin a, -cos a) in screen coordinates.
-    const QPointF along(-std::sin(end), -std::cos(end));
-    const QPointF across(along.y(), -along.x());
+    p.setPen(QPen(ink, 2.0, Qt::SolidLine, Qt::FlatCap, Qt::RoundJoin));
+    QPainterPath upper;
+    upper.moveTo(6.0, 14.5);
+    upper.lineTo(6.0, 11.0);
+    upper.quadTo(6.0, 8.0, 9.0, 8.0);
+    upper.lineTo(16.5, 8.0);
+    QPainterPath lower;
+    lower.moveTo(21.0, 12.5);
+    lower.lineTo(21.0, 16.0);
+    lower.quadTo(21.0, 19.0, 18.0, 19.0);
+    lower.lineTo(10.5, 19.0);
+    p.drawPath(upper);
+    p.drawPath(lower);
     p.setPen(Qt::NoPen);
     p.setBrush(ink);
-    p.drawPolygon(QPolygonF({tip + along * 4.2, tip - along * 1.0 + across * 3.6, tip - along * 1.0 - across * 3.6}));
+    p.drawPolygon(QPolygonF({{16.0, 4.4}, {21.4, 8.0}, {16.0, 11.6}}));
+    p.drawPolygon(QPolygonF({{11.0, 15.4}, {5.6, 19.0}, {11.0, 22.6}}));
 }
 
 QImage toRgb(const QImage& image)
@@ -289,23 +294,22 @@ void stop(QPainter& p, const QColor& ink)
 
 void repeat(QPainter& p, const QColor& ink)
 {
-    loop(p, ink, 7.0);
+    loop(p, ink);
 }
 
 void repeatPattern(QPainter& p, const QColor& ink)
 {
-    loop(p, ink, 7.5);
+    loop(p, ink);
     p.setPen(Qt::NoPen);
     p.setBrush(ink);
-    for (int row = 0; row < 2; ++row)
-        for (int column = 0; column < 2; ++column)
-            p.drawRect(QRectF(10.9 + column * 2.8, 10.9 + row * 2.8, 2.2, 2.2));
+    p.drawRect(QRectF(9.0, 12.0, 3.0, 3.0));
+    p.drawRect(QRectF(15.0, 12.0, 3.0, 3.0));
 }
 
 void repeatSong(QPainter& p, const QColor& ink)
 {
-    loop(p, ink, 7.5);
-    listLines(p, ink, 11.0, 16.0, 11.5, 2.0, 3, 1.1);
+    loop(p, ink);
+    listLines(p, ink, 9.5, 17.5, 11.5, 4.0, 2, 1.2);
 }
 
 void drum(QPainter& p, const QColor& ink)
