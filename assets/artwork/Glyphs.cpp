@@ -85,9 +85,7 @@ void stamp(QPainter& painter, const QImage& layer, Lamp lamp)
 {
     painter.drawImage(QPointF(0, 1), tinted(layer, QColor(0, 0, 0), 0.75));
     if (lamp == Lamp::On) {
-        const QImage glow = blurred(tinted(layer, tone::lit, 1.0), 2);
-        painter.drawImage(0, 0, glow);
-        painter.drawImage(0, 0, glow);
+        painter.drawImage(0, 0, blurred(tinted(layer, tone::lit, 0.9), 2));
     }
     painter.drawImage(0, 0, layer);
 }
@@ -201,7 +199,7 @@ QImage roundGlyph(const Symbol& symbol, Lamp lamp)
         painter.drawEllipse(centre, kCentre - 2.2, kCentre - 2.2);
     }
 
-    const QColor ink = lamp == Lamp::On ? mix(tone::lit, Qt::white, 0.15) : tone::symbol;
+    const QColor ink = lamp == Lamp::On ? mix(tone::lit, Qt::white, 0.3) : tone::symbol;
     stamp(painter, symbolLayer(symbol, ink, kGlyph), lamp);
     painter.end();
     return toRgb(image);

@@ -84,9 +84,12 @@ double contrast(QRgb a, QRgb b)
     return (la + 0.05) / (lb + 0.05);
 }
 
+// A bright, strongly coloured orange to yellow pixel: lamp light, where the
+// rest of the skin is grey.
 bool isAmber(QRgb c)
 {
-    return qRed(c) > 170 && qGreen(c) > 90 && qGreen(c) < 210 && qBlue(c) < 110 && qRed(c) - qBlue(c) > 110;
+    const QColor colour = QColor::fromRgb(c);
+    return colour.hsvHue() >= 20 && colour.hsvHue() <= 55 && colour.hsvSaturation() >= 100 && colour.value() >= 150;
 }
 
 int amberPixels(const QImage& image)
