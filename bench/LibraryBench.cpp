@@ -3,6 +3,7 @@
 // of 64-step patterns looped four times.  Each against a baseline in the
 // same run: the plain file write or read of the same bytes, and for the
 // sequence the song's own playing time.
+#include "BenchTools.h"
 #include "app/Program.h"
 #include "common/Files.h"
 #include "common/UserDialogs.h"
@@ -18,16 +19,6 @@
 #include <vector>
 
 namespace {
-
-class SilentDialogs : public dt::UserDialogs {
-public:
-    std::optional<std::string> nextOpen;
-    Answer message(const std::string&, const std::string&, Buttons) override { return Answer::Ok; }
-    void showError(const std::string& text) override { std::fprintf(stderr, "error: %s\n", text.c_str()); }
-    std::optional<std::string> openFile(const FileRequest&) override { return nextOpen; }
-    std::optional<std::string> saveFile(const FileRequest&) override { return std::nullopt; }
-    std::optional<int> chooseColor(int) override { return std::nullopt; }
-};
 
 template <typename Work>
 double medianMs(int runs, Work&& work)
@@ -66,7 +57,7 @@ int main(int argc, char** argv)
         std::filesystem::copy_file(assets / file, home / file);
     std::filesystem::current_path(home);
 
-    SilentDialogs dialogs;
+    bench::SilentDialogs dialogs;
     dt::Program program(dialogs, 1024, 768);
     program.CreateForms();
     dt::TSequence& s = *program.forms.Sequence;

@@ -9,6 +9,7 @@
 //
 // Load: process CPU time (user + system) over wall time while a 120 ms timer
 // ticks with nothing to do, against the same process idle without a timer.
+#include "BenchTools.h"
 #include "app/Forms.h"
 #include "common/Window.h"
 #include "controls/SuperTimer.h"
@@ -39,105 +40,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace bench;
 
 constexpr int Hits = 64;
 constexpr int IntervalMs = 120;
 constexpr double Rate = 44100.0;
 constexpr double GridFrames = IntervalMs * Rate / 1000.0;
 constexpr int PeriodFrames = dt::SdlAudioOutput::kPeriodFrames;
-
-double cpuSeconds()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
-void runEventLoopFor(int ms)
-{
-    QEventLoop loop;
-    QTimer::singleShot(ms, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-// Percent of one core used by the whole process while the event loop runs
-// for ms milliseconds.
-double loadPercent(int ms)
-{
-    const double cpu = cpuSeconds();
-    const auto start = Clock::now();
-    runEventLoopFor(ms);
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    return 100.0 * (cpuSeconds() - cpu) / wall;
-}
-
-struct Deviation {
-    double maxMs = 0;
-    double rmsMs = 0;
-    double framesPerSecond = 0;
-};
-
-// Fits frames = a + b * ms by least squares and gives the residuals in ms.
-// The fit takes out a constant latency and the difference between the
-// output's frame clock and the steady clock; what is left is how unevenly
-// the frames follow the times.
-Deviation deviation(const std::vector<double>& ms, const std::vector<double>& frames)
-{
-    const double n = double(ms.size());
-    double mx = 0;
-    double my = 0;
-    for (size_t k = 0; k < ms.size(); ++k) {
-        mx += ms[k] / n;
-        my += frames[k] / n;
-    }
-    double sxy = 0;
-    double sxx = 0;
-    for (size_t k = 0; k < ms.size(); ++k) {
-        sxy += (ms[k] - mx) * (frames[k] - my);
-        sxx += (ms[k] - mx) * (ms[k] - mx);
-    }
-    const double b = sxy / sxx;
-    const double a = my - b * mx;
-    Deviation result;
-    result.framesPerSecond = b * 1000.0;
-    double sum = 0;
-    for (size_t k = 0; k < ms.size(); ++k) {
-        const double off = (frames[k] - a - b * ms[k]) / b;
-        result.maxMs = std::max(result.maxMs, std::fabs(off));
-        sum += off * off;
-    }
-    result.rmsMs = std::sqrt(sum / n);
-    return result;
-}
-
-dt::TWave click()
-{
-    std::vector<uint8_t> bytes;
-    for (int i = 0; i < 441; ++i) {
-        const auto value = static_cast<int16_t>(std::max(1.0, 20000.0 * std::exp(-i / 60.0)));
-        bytes.push_back(static_cast<uint8_t>(value & 0xFF));
-        bytes.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
-    }
-    dt::TWave wave;
-    wave.SetPCM(44100, 16, 1, bytes);
-    return wave;
-}
-
-// Onsets: the first sounding frame after at least 2000 silent ones.
-std::vector<double> findOnsets(const std::vector<int16_t>& stereo)
-{
-    std::vector<double> onsets;
-    size_t quiet = 2000;
-    for (size_t frame = 0; 2 * frame + 1 < stereo.size(); ++frame) {
-        const bool sounding = stereo[2 * frame] != 0 || stereo[2 * frame + 1] != 0;
-        if (sounding && quiet >= 2000)
-            onsets.push_back(double(frame));
-        quiet = sounding ? 0 : quiet + 1;
-    }
-    return onsets;
-}
 
 } // namespace
 
@@ -215,7 +124,7 @@ int main(int argc, char** argv)
     std::vector<int16_t> stereo(raw.size() / 2);
     std::memcpy(stereo.data(), raw.data(), stereo.size() * 2);
 
-    const std::vector<double> onsets = findOnsets(stereo);
+    const std::vector<double> onsets = findOnsets(stereo, 2000);
     std::printf("\nhit timing: %d hits %d ms apart, recorded by SDL's disk driver (%zu frames)\n", Hits,
                 IntervalMs, stereo.size() / 2);
     if (int(onsets.size()) != Hits) {
