@@ -66,7 +66,8 @@ QImage contactSheet(const std::vector<dt::art::Picture>& pictures)
     QPainter painter(&sheet);
     for (std::size_t i = 0; i < order.size(); ++i) {
         const QImage& image = order[i]->image;
-        painter.drawImage(places[i], image.scaled(image.size() * zoom, Qt::IgnoreAspectRatio, Qt::FastTransformation));
+        const QSize zoomed = image.size() * zoom;
+        painter.drawImage(places[i], image.scaled(zoomed, Qt::IgnoreAspectRatio, Qt::FastTransformation));
     }
     return sheet;
 }
