@@ -7,6 +7,7 @@
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
 #include "sound/DXSound.h"
+#include "sound/Mixer.h"
 #include "sound/Wave.h"
 
 namespace dt {
@@ -147,6 +148,17 @@ void TMakit::Load_sampleClick()
     // Read first: a file that is not a usable WAV leaves the row as it was.
     TWave wave;
     wave.LoadFromFile(*chosen);
+    const WaveFormat info = wave.FormatInfo();
+    PcmFormat format;
+    format.formatTag = info.formatTag;
+    format.channels = info.channels;
+    format.samplesPerSec = info.samplesPerSec;
+    format.avgBytesPerSec = info.avgBytesPerSec;
+    format.blockAlign = info.blockAlign;
+    format.bitsPerSample = info.bitsPerSample;
+    if (wave.Size() == 0 || !SoundMixer::supports(format))
+        throw EWaveStreamError("The file " + *chosen
+                               + " is not a sound a kit can hold: use an 8- or 16-bit PCM WAV file, mono or stereo");
     SamplePaths[0] = *chosen;
     SamplePaths[static_cast<size_t>(CurrentItem)] = *chosen;
     DXWaveList1.Items().Items(CurrentItem).SetWave(wave);

@@ -151,6 +151,11 @@ StampScope::~StampScope()
     mixer_detail::stampOverride = previous_;
 }
 
+bool SoundMixer::supports(const PcmFormat& format)
+{
+    return mixer_detail::formatSupported(format);
+}
+
 std::chrono::steady_clock::time_point SoundMixer::now() const
 {
     return core_->now();

@@ -62,6 +62,10 @@ public:
     // An empty clock means the steady clock.  Offline use passes a
     // ManualClock's function and moves it along with the frames pulled.
     explicit SoundMixer(MixClock clock = {}, uint32_t latencyFrames = kDefaultLatencyFrames);
+
+    // Whether buffers of this format can be made: PCM, 8 or 16 bits, one or
+    // two channels, a consistent block align, a rate the mixer plays.
+    static bool supports(const PcmFormat& format);
     ~SoundMixer();
     SoundMixer(const SoundMixer&) = delete;
     SoundMixer& operator=(const SoundMixer&) = delete;

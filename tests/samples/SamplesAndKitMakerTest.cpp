@@ -227,6 +227,28 @@ TEST_F(KitMaker, TheDotsButtonReplacesOnlyItsRow)
     maker->Player->Stop();
 }
 
+TEST_F(KitMaker, SoundsAKitCannotPlayAreRefusedAndTheRowKept)
+{
+    dialogs.answers.push_back(UserDialogs::Answer::No);
+    s->KitMakeClick();
+    const auto before = maker->DXWaveList1.Items().Items(3).Wave();
+    const struct { const char* name; uint16_t bits; uint16_t channels; } cases[] = {
+        {"24bit.wav", 24, 2}, {"float.wav", 32, 1}, {"zero.wav", 16, 0},
+    };
+    for (const auto& c : cases) {
+        TWave wave;
+        wave.SetPCM(44100, c.bits, c.channels, std::vector<uint8_t>(120, 1));
+        wave.SaveToFile(folder.file(c.name));
+        dialogs.openAnswers.push_back(folder.file(c.name));
+        EXPECT_THROW(maker->GetButtonTag(2), EWaveStreamError) << c.name;
+        EXPECT_TRUE(maker->DXWaveList1.Items().Items(3).Wave() == before) << c.name;
+        EXPECT_EQ(maker->SamplePaths[3], "Blank.wav");
+    }
+    folder.write("text.wav", "RIFF????WAVEjunk");
+    dialogs.openAnswers.push_back(folder.file("text.wav"));
+    EXPECT_THROW(maker->GetButtonTag(2), Exception);
+}
+
 TEST_F(KitMaker, SavingWhereNothingCanBeWrittenSaysSoAndLeavesNoFile)
 {
     dialogs.answers.push_back(UserDialogs::Answer::No);
