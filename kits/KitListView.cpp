@@ -3,10 +3,12 @@
 #include "common/HandlerGuard.h"
 #include "kits/KitList.h"
 #include "ui/Bindings.h"
+#include "ui/Artwork.h"
 #include "ui/Colors.h"
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPainterPath>
 #include <QRegion>
 #include <QScrollArea>
@@ -94,6 +96,12 @@ void KitListView::rebuild()
     }
     box->resize(75, bottom + 4);
     scroll_->setWidget(box);
+}
+
+void KitListView::paintEvent(QPaintEvent*)
+{
+    // The frame's caption bar is cut away: the picture starts below it.
+    QPainter(this).drawPixmap(0, 22, artwork(QStringLiteral("kitlist-background")));
 }
 
 void KitListView::mousePressEvent(QMouseEvent* event)

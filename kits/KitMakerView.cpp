@@ -2,6 +2,7 @@
 
 #include "common/HandlerGuard.h"
 #include "kits/KitMaker.h"
+#include "ui/Artwork.h"
 #include "ui/Bindings.h"
 
 #include <QLineEdit>
@@ -26,13 +27,14 @@ KitMakerView::KitMakerView(TMakit& maker, QWidget* parent) : FormView(maker, {},
         Handler onClick;
     };
     const Tool buttons[] = {
-        {maker.ToolButton1, "\u25B6", [&maker] { maker.PlayClick(); }},
-        {maker.ToolButton5, "+", [&maker] { maker.ToolButton5Click(); }},
-        {maker.ToolButton7, "\u2913", [&maker] { maker.Save_libraryClick(); }},
+        {maker.ToolButton1, "tool-listen", [&maker] { maker.PlayClick(); }},
+        {maker.ToolButton5, "tool-add", [&maker] { maker.ToolButton5Click(); }},
+        {maker.ToolButton7, "tool-save", [&maker] { maker.Save_libraryClick(); }},
     };
     for (const auto& tool : buttons) {
         auto* button = new QToolButton(tools);
-        button->setText(QString::fromUtf8(tool.face));
+        button->setIcon(artwork(QString::fromLatin1(tool.face)));
+        button->setIconSize(QSize(20, 20));
         bindButton(button, tool.model, dialogs, tool.onClick);
         tools->addWidget(button);
         tools->addSeparator();

@@ -2,10 +2,12 @@
 
 #include "common/HandlerGuard.h"
 #include "samples/ExtraSamples.h"
+#include "ui/Artwork.h"
 #include "ui/Bindings.h"
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
 #include <QRegion>
@@ -55,9 +57,11 @@ ExtraSamplesView::ExtraSamplesView(TSamples& samples, QWidget* parent)
     UserDialogs& dialogs = samples.dialogs();
     auto* title = new QLabel(this);
     title->move(20, 12 + 23);
+    title->setStyleSheet("color: black; font-weight: bold;");
     bindLabel(title, samples.Label2);
     auto* number = new QLabel(this);
-    number->move(92, 12 + 23);
+    number->move(96, 12 + 23);
+    number->setStyleSheet("color: black; font-weight: bold;");
     bindLabel(number, samples.Label1);
 
     auto* scroll = new QScrollArea(this);
@@ -85,6 +89,11 @@ ExtraSamplesView::ExtraSamplesView(TSamples& samples, QWidget* parent)
     }
     box->resize(80, TSamples::ButtonTop(TSamples::SlotCount) + 30);
     scroll->setWidget(box);
+}
+
+void ExtraSamplesView::paintEvent(QPaintEvent*)
+{
+    QPainter(this).drawPixmap(4, 23, artwork(QStringLiteral("samples-background")));
 }
 
 void ExtraSamplesView::mousePressEvent(QMouseEvent* event)

@@ -3,7 +3,9 @@
 #include "common/HandlerGuard.h"
 #include "controls/BJKnobView.h"
 #include "samples/SampleEditor.h"
+#include "ui/Artwork.h"
 #include "ui/Bindings.h"
+#include "ui/RoundButton.h"
 
 #include <QLabel>
 #include <QMenu>
@@ -48,12 +50,18 @@ SampleEditorView::SampleEditorView(TMainForm& editor, QWidget* parent)
     place(pitch, 4, 4, 90, 14);
     bindLabel(pitch, editor.Label1);
     auto* down = new QToolButton(this);
-    down->setArrowType(Qt::LeftArrow);
+    down->setIcon(artwork(QStringLiteral("arrow-down")));
+    down->setIconSize(QSize(13, 13));
+    down->setAutoRaise(true);
+    down->setCursor(Qt::PointingHandCursor);
     place(down, 96, 4, 17, 15);
     connect(down, &QToolButton::clicked, this, run([&editor] { editor.Image1Click(); }));
     auto* up = new QToolButton(this);
-    up->setArrowType(Qt::RightArrow);
-    place(up, 116, 4, 17, 15);
+    up->setIcon(artwork(QStringLiteral("arrow-up")));
+    up->setIconSize(QSize(17, 13));
+    up->setAutoRaise(true);
+    up->setCursor(Qt::PointingHandCursor);
+    place(up, 116, 4, 19, 15);
     connect(up, &QToolButton::clicked, this, run([&editor] { editor.Image2Click(); }));
 
     auto* frequency = new QSlider(Qt::Horizontal, this);
@@ -86,10 +94,8 @@ SampleEditorView::SampleEditorView(TMainForm& editor, QWidget* parent)
     auto* ok = new QToolButton(this);
     place(ok, 12, 88, 41, 21);
     bindButton(ok, editor.Button1, dialogs, [&editor] { editor.Button1Click(); });
-    auto* play = new QToolButton(this);
+    auto* play = new RoundButton(QStringLiteral("glyph-play-sound"), editor.PlayButton, this);
     place(play, 60, 84, 37, 37);
-    play->setText(QString::fromUtf8("\u25B6"));
-    play->setMask(QRegion(5, 5, 28, 28, QRegion::Ellipse));
     bindButton(play, editor.PlayButton, dialogs, [&editor] { editor.PlayButtonClick(); });
     auto* sampleLabel = new QLabel("Sample", this);
     place(sampleLabel, 136, 92, 40, 14);

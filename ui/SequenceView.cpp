@@ -5,6 +5,8 @@
 #include "sequencer/Sequencer.h"
 #include "ui/Bindings.h"
 #include "ui/PatternGridView.h"
+#include "ui/RoundButton.h"
+#include "ui/Artwork.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,6 +18,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QPainter>
 #include <QPolygon>
 #include <QRegion>
 #include <QSpinBox>
@@ -195,50 +198,30 @@ void SequenceView::buildButtons()
     struct Place {
         ButtonModel& model;
         int left, top;
-        const char* face;
+        const char* glyph;
         Handler onClick;
     };
     const Place places[] = {
-        {s.BitBtn1, 220, 60, "\u2192", [&s] { s.MusicLibDblClick(); }},
-        {s.BitBtn2, 220, 96, "\u2190", [&s] { s.BitBtn2Click(); }},
-        {s.LibBin, 68, 132, "\u2715", [&s] { s.LibBinClick(); }},
-        {s.SongBin, 372, 132, "\u2715", [&s] { s.SongBinClick(); }},
-        {s.BitBtn3, 24, 204, "\u25B6", [&s] { s.BitBtn3Click(); }},
-        {s.BitBtn5, 24, 236, "\u21BB", [&s] { s.ToolButton3Click(); }},
-        {s.BitBtn4, 24, 268, "\u25A0", [&s] { s.BitBtn4Click(); }},
-        {s.BitBtn6, 24, 300, "\u266A", [&s] { s.BitBtn11Click(); }},
-        {s.BitBtn14, 24, 332, "\u2327", [&s] { s.BitBtn7Click(); }},
-        {s.BitBtn7, 480, 204, "\u25B6", [&s] { s.BitBtn12Click(); }},
-        {s.BitBtn8, 480, 236, "\u21BB", [&s] { s.ToolButton8Click(); }},
-        {s.BitBtn10, 480, 268, "\u2913", {}},
-        {s.BitBtn12, 480, 300, "\u23F1", [&s] { s.ToolButton19Click(); }},
-        {s.BitBtn9, 480, 332, "\u2327", [&s] { s.BitBtn10Click(); }},
-        {s.BitBtn13, 196, 460, "\u2714", [&s] { s.BitBtn13Click(); }},
-        {s.BitBtn11, 316, 460, "\u2714", [&s] { s.BitBtn6Click(); }},
+        {s.BitBtn1, 220, 60, "glyph-add-to-playlist", [&s] { s.MusicLibDblClick(); }},
+        {s.BitBtn2, 220, 96, "glyph-take-off", [&s] { s.BitBtn2Click(); }},
+        {s.LibBin, 68, 132, "glyph-library-bin", [&s] { s.LibBinClick(); }},
+        {s.SongBin, 372, 132, "glyph-playlist-bin", [&s] { s.SongBinClick(); }},
+        {s.BitBtn3, 24, 204, "glyph-play-pattern", [&s] { s.BitBtn3Click(); }},
+        {s.BitBtn5, 24, 236, "glyph-repeat-pattern", [&s] { s.ToolButton3Click(); }},
+        {s.BitBtn4, 24, 268, "glyph-stop", [&s] { s.BitBtn4Click(); }},
+        {s.BitBtn6, 24, 300, "glyph-play-instrument", [&s] { s.BitBtn11Click(); }},
+        {s.BitBtn14, 24, 332, "glyph-clear-pattern", [&s] { s.BitBtn7Click(); }},
+        {s.BitBtn7, 480, 204, "glyph-play-playlist", [&s] { s.BitBtn12Click(); }},
+        {s.BitBtn8, 480, 236, "glyph-repeat-song", [&s] { s.ToolButton8Click(); }},
+        {s.BitBtn10, 480, 268, "glyph-render", {}},
+        {s.BitBtn12, 480, 300, "glyph-global-speed", [&s] { s.ToolButton19Click(); }},
+        {s.BitBtn9, 480, 332, "glyph-clear-all", [&s] { s.BitBtn10Click(); }},
+        {s.BitBtn13, 196, 460, "glyph-apply-time", [&s] { s.BitBtn13Click(); }},
+        {s.BitBtn11, 316, 460, "glyph-save-pattern", [&s] { s.BitBtn6Click(); }},
     };
-    // Buttons whose picture shows a state: pressed while it is on.
-    struct Toggle {
-        ButtonModel& model;
-        int onPicture;
-    };
-    const Toggle toggles[] = {{s.BitBtn5, TSequence::RepeatOnPicture},
-                              {s.BitBtn8, TSequence::RepeatOnPicture},
-                              {s.BitBtn12, TSequence::GlobalSpeedOnPicture}};
     for (const auto& place : places) {
-        auto* button = new QToolButton(this);
-        for (const auto& toggle : toggles) {
-            if (&toggle.model != &place.model)
-                continue;
-            button->setCheckable(true);
-            auto show = [button, &model = toggle.model, on = toggle.onPicture] {
-                button->setChecked(model.picture() == on);
-            };
-            show();
-            connect(&toggle.model, &ControlModel::changed, button, show);
-        }
-        button->setGeometry(place.left, place.top, 37, 37);
-        button->setText(QString::fromUtf8(place.face));
-        button->setAutoRaise(false);
+        auto* button = new RoundButton(QString::fromLatin1(place.glyph), place.model, this);
+        button->move(place.left, place.top);
         bindButton(button, place.model, dialogs, place.onClick);
         if (!place.onClick)
             button->setEnabled(false);
@@ -331,6 +314,7 @@ void SequenceView::mouseReleaseEvent(QMouseEvent* event)
 void SequenceView::paintEvent(QPaintEvent* event)
 {
     QWidget::paintEvent(event);
+    QPainter(this).drawPixmap(0, 0, artwork(QStringLiteral("main-background")));
     // Raising the companions is not done inside the paint itself.
     QMetaObject::invokeMethod(this, [this] { guarded(sequence_.dialogs(), [this] { sequence_.FormPaint(); }); },
                               Qt::QueuedConnection);

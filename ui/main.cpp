@@ -12,6 +12,7 @@
 #include "samples/ExtraSamples.h"
 #include "samples/SampleEditor.h"
 #include "sequencer/Sequencer.h"
+#include "ui/Artwork.h"
 #include "ui/FormView.h"
 #include "ui/GridColorView.h"
 #include "ui/IntroScreenView.h"
@@ -59,6 +60,7 @@ int main(int argc, char** argv)
         qputenv("QT_XCB_GL_INTEGRATION", "none");
     QApplication app(argc, argv);
     QApplication::setApplicationName("Drumtide");
+    QApplication::setWindowIcon(dt::artwork(QStringLiteral("drumtide-icon")));
     QApplication::setQuitOnLastWindowClosed(false);
 
     dt::QtDialogs dialogs;
