@@ -57,11 +57,11 @@ ExtraSamplesView::ExtraSamplesView(TSamples& samples, QWidget* parent)
     UserDialogs& dialogs = samples.dialogs();
     auto* title = new QLabel(this);
     title->move(20, 12 + 23);
-    title->setStyleSheet("color: black; font-weight: bold; font-size: 8pt;");
+    title->setStyleSheet("color: black; font-weight: bold; font-size: 7pt;");
     bindLabel(title, samples.Label2);
     auto* number = new QLabel(this);
-    number->move(96, 12 + 23);
-    number->setStyleSheet("color: black; font-weight: bold; font-size: 8pt;");
+    number->move(104, 12 + 23);
+    number->setStyleSheet("color: black; font-weight: bold; font-size: 7pt;");
     bindLabel(number, samples.Label1);
 
     auto* scroll = new QScrollArea(this);
