@@ -330,6 +330,13 @@ bool mixByWindows(const std::vector<std::string>& sequence, const std::vector<st
             }
         }
         writeWindow(output, first, window, frames);
+        // Short sounds mix so fast that the clock alone might never ask.
+        lastPoll = std::chrono::steady_clock::now();
+        const double done = static_cast<double>(first + frames) / static_cast<double>(end);
+        if (poll && !poll(done, passes.back().instrument.label)) {
+            output.FlushWindow();
+            return false;
+        }
     }
     output.FlushWindow();
     if (poll)

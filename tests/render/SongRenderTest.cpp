@@ -1,0 +1,367 @@
+#include "RenderRig.h"
+
+#include "common/Errors.h"
+#include "common/Numbers.h"
+
+#include <filesystem>
+
+namespace dt {
+namespace {
+
+using test::cell;
+using test::kitName;
+using test::PatternSpec;
+using test::Rendered;
+using Method = TForm1::MixMethod;
+
+class SongRender : public test::RenderRig {
+protected:
+    // A 16-step pattern with a kick in channel 1 and a hat in channel 6 on
+    // every step.
+    PatternSpec kickAndHat(const std::string& name, int tempo = 60, int loops = 1)
+    {
+        PatternSpec spec{name};
+        spec.tempo = tempo;
+        spec.loops = loops;
+        for (int step = 1; step <= 16; ++step) {
+            spec.cells[{step, 1}] = cell("Kick");
+            spec.cells[{step, 6}] = cell("ClsHiat");
+        }
+        return spec;
+    }
+    // The play sequence as the render window received it.
+    std::vector<std::string> sequenceSeen;
+    void watchSequence()
+    {
+        form1->ProcessMessages = [this] {
+            if (sequenceSeen.empty())
+                sequenceSeen = s->MainPlay.items();
+        };
+    }
+};
+
+// The frames of runs of (step length in seconds, steps) from time 0:
+// Round(44100 x time).
+std::vector<size_t> framesOfSteps(std::initializer_list<std::pair<double, int>> runs)
+{
+    std::vector<size_t> frames;
+    double start = 0;
+    for (const auto& [length, steps] : runs) {
+        for (int i = 0; i < steps; ++i)
+            frames.push_back(static_cast<size_t>(roundHalfEven(44100 * (start + i * length))));
+        start += steps * length;
+    }
+    return frames;
+}
+
+TEST_F(SongRender, AnEmptyPlayListRendersNothing)
+{
+    s->RendorClick();
+    EXPECT_TRUE(dialogs.saveRequests.empty());
+    EXPECT_TRUE(s->BitBtn3.enabled());
+    EXPECT_TRUE(s->BitBtn7.enabled());
+    EXPECT_FALSE(form1->window.visible());
+}
+
+TEST_F(SongRender, TheSaveDialogAndWhatACancelLeaves)
+{
+    addPattern(kickAndHat("a"));
+    s->RendorClick();
+    ASSERT_EQ(dialogs.saveRequests.size(), 1u);
+    const auto& request = dialogs.saveRequests[0];
+    EXPECT_EQ(request.title, "Save As One Big Lovely WAV File");
+    EXPECT_EQ(request.filter, "Audio files (*.wav)|*.WAV|All files (*.*)|*.*");
+    EXPECT_EQ(request.defaultExtension, ".wav");
+    EXPECT_FALSE(request.mustExist);
+    EXPECT_TRUE(s->BitBtn3.enabled());
+    EXPECT_TRUE(s->BitBtn7.enabled());
+    EXPECT_EQ(s->MainPlay.count(), 0);
+    EXPECT_FALSE(s->ProgressBar1.visible());
+    EXPECT_FALSE(folder.exists("work1.tmp"));
+}
+
+TEST_F(SongRender, KickAndHatLandOnTheSameFramesEveryStep)
+{
+    addPattern(kickAndHat("a"));
+    const Rendered out = render();
+    const auto expected = framesOfSteps({{0.12, 16}});
+    EXPECT_EQ(expected[15], 79380u); // 1.80 s
+    EXPECT_EQ(test::soundingFrames(out, 0), expected);
+    EXPECT_EQ(test::soundingFrames(out, 1), expected);
+    EXPECT_EQ(out.left(0), 1000);
+    EXPECT_EQ(out.right(0), 100);
+    // The file ends where the last sound ends.
+    EXPECT_EQ(out.frames(), 79381u);
+    EXPECT_FALSE(folder.exists("work1.tmp"));
+    EXPECT_TRUE(s->BitBtn3.enabled());
+    EXPECT_EQ(s->MainPlay.count(), 0);
+    EXPECT_FALSE(form1->window.visible());
+    EXPECT_FALSE(s->ProgressBar1.visible());
+}
+
+TEST_F(SongRender, RepeatsAndTempoChangesFollowOneAnother)
+{
+    addPattern(kickAndHat("twice", 60, 2));
+    Rendered out = render("twice.wav");
+    const auto frames = test::soundingFrames(out, 0);
+    ASSERT_EQ(frames.size(), 32u);
+    EXPECT_EQ(frames[16], static_cast<size_t>(roundHalfEven(44100 * 1.92)));
+
+    s->SongList.clear();
+    addPattern(kickAndHat("slow", 60));
+    addPattern(kickAndHat("fast", 30));
+    out = render("two.wav");
+    EXPECT_EQ(test::soundingFrames(out, 0), framesOfSteps({{0.12, 16}, {0.06, 16}}));
+}
+
+TEST_F(SongRender, LevelsScaleKitSounds)
+{
+    PatternSpec spec{"levels"};
+    const char levels[] = {' ', '1', '5', '9', '0'};
+    for (int i = 0; i < 5; ++i)
+        spec.cells[{1 + 2 * i, 2}] = cell("Snare", levels[i]);
+    addPattern(spec);
+    const Rendered out = render();
+    const auto frames = framesOfSteps({{0.12, 9}});
+    EXPECT_EQ(out.left(frames[0]), 9000);
+    EXPECT_EQ(out.left(frames[2]), 9000);
+    EXPECT_EQ(out.left(frames[4]), 5000); // 5/9
+    EXPECT_EQ(out.left(frames[6]), 1000);
+    EXPECT_EQ(out.left(frames[8]), 10000); // a 0 is above full scale
+}
+
+TEST_F(SongRender, TheLastKitSoundIsAKitSoundLikeTheOthers)
+{
+    PatternSpec spec{"last"};
+    spec.cells[{1, 3}] = cell("Last", '4');
+    addPattern(spec);
+    for (Method method : {Method::Windowed, Method::SoundBySound}) {
+        const Rendered out = render("last.wav", method);
+        EXPECT_EQ(kitIndex("Last"), s->KitLastIndex);
+        EXPECT_EQ(out.left(0), 600);
+        EXPECT_EQ(form1->Label2.caption(), kitName("Last"));
+    }
+}
+
+TEST_F(SongRender, KitPanAndSlotSettings)
+{
+    folder.write("tone.wav", test::waveFile(test::pcm16(44100, 2, {8000, 8000, 8000, 8000})));
+    slot(3).SetFileName(folder.file("tone.wav"));
+    slot(3).SetVolume(-2000);
+    slot(3).SetPan(-4000);
+    slot(3).SetFrequency(22050);
+    s->DXWaveList1.Items().Find(kitName("Snare")).SetPan(1000);
+
+    PatternSpec spec{"mix"};
+    spec.cells[{1, 1}] = cell("Snare");
+    spec.cells[{2, 1}] = "Sample3";
+    addPattern(spec);
+    const Rendered out = render();
+    EXPECT_EQ(out.left(0), 4500); // pan 0.5
+    EXPECT_EQ(out.right(0), 9000);
+    const size_t at = 5292;
+    EXPECT_EQ(out.left(at), 4000); // volume -2000 is half
+    EXPECT_EQ(out.right(at), 0);   // pan -4000 is all left
+    // Two frames at 22050 Hz last four output frames.
+    EXPECT_EQ(out.frames(), at + 4);
+}
+
+TEST_F(SongRender, ASongWithoutSoundsSavesAnEmptyWave)
+{
+    addPattern(PatternSpec{"quiet"});
+    render("quiet.wav");
+    EXPECT_EQ(folder.read("quiet.wav").size(), 44u);
+}
+
+TEST_F(SongRender, OnlyTheEntriesFromTheSelectedOneOn)
+{
+    const char* names[] = {"Kick", "Snare", "ClsHiat", "Tone", "Last"};
+    for (int i = 0; i < 5; ++i) {
+        PatternSpec spec{"p" + std::to_string(i + 1)};
+        spec.tempo = 40 + i;
+        spec.cells[{1, 1}] = cell(names[i]);
+        addPattern(spec);
+    }
+    s->SongList.setItemIndex(2);
+    watchSequence();
+    render();
+    EXPECT_EQ(s->SongList.itemIndex(), 1);
+    EXPECT_EQ(s->UsedInstruments, (std::vector<int>{kitIndex("ClsHiat"), kitIndex("Tone"), kitIndex("Last")}));
+    ASSERT_GE(sequenceSeen.size(), 2u);
+    EXPECT_EQ(sequenceSeen[0], "//");
+    EXPECT_EQ(sequenceSeen[1], "42");
+}
+
+TEST_F(SongRender, ThePlaySequenceAndTheInstrumentsItUses)
+{
+    // An earlier render leaves nothing behind in the instrument set.
+    addPattern(kickAndHat("before"));
+    render("before.wav");
+
+    s->SongList.clear();
+    PatternSpec spec{"used"};
+    spec.loops = 2;
+    spec.cells[{1, 2}] = cell("Snare", ' ');
+    spec.cells[{2, 2}] = cell("Snare", '3');
+    spec.cells[{3, 2}] = cell("Snare", '9');
+    spec.cells[{4, 5}] = "Sample2";
+    addPattern(spec);
+    watchSequence();
+    render("used.wav");
+    EXPECT_EQ(s->UsedInstruments, (std::vector<int>{kitIndex("Snare"), s->KitLastIndex + 2}));
+    EXPECT_EQ(sequenceSeen.size(), 2u + 2 * 16 * 6 + 1);
+    EXPECT_EQ(sequenceSeen.back(), "%%%");
+    EXPECT_EQ(s->ProgressBar1.maximum(), 195);
+
+    // A loop line of 0 plays the pattern once.
+    s->SongList.clear();
+    spec.name = "zero";
+    spec.loops = 0;
+    addPattern(spec);
+    sequenceSeen.clear();
+    render("zero.wav");
+    EXPECT_EQ(sequenceSeen.size(), 2u + 16 * 6 + 1);
+}
+
+TEST_F(SongRender, TheTempCopiesComeFromTheKitAndTheSlotStreams)
+{
+    folder.write("a.wav", test::waveFile(test::pcm16(22050, 1, {1, 2, 3})));
+    slot(1).SetFileName(folder.file("a.wav"));
+    PatternSpec spec{"slots"};
+    // The pattern names another file for slot 1: the stream's file counts.
+    spec.slotFiles = {folder.file("other.wav")};
+    spec.cells[{1, 1}] = "Sample1";
+    addPattern(spec);
+    render();
+
+    TWave copy;
+    copy.LoadFromFile(folder.file("temp/sample1.wav"));
+    TWave original;
+    original.LoadFromFile(folder.file("a.wav"));
+    EXPECT_TRUE(copy == original);
+    TWave blank;
+    blank.LoadFromFile(folder.file("Blank.wav"));
+    copy.LoadFromFile(folder.file("temp/sample32.wav"));
+    EXPECT_TRUE(copy == blank);
+    copy.LoadFromFile(folder.file("temp/" + std::to_string(kitIndex("Snare")) + ".wav"));
+    EXPECT_TRUE(copy == s->DXWaveList1.Items().Find(kitName("Snare")).Wave());
+}
+
+TEST_F(SongRender, TheTempoKnobAfterwards)
+{
+    addPattern(kickAndHat("a", 45));
+    s->Delay.SetValue(70);
+    s->DelayChange();
+    render();
+    EXPECT_EQ(s->Delay.Value(), 70);
+    s->ToolButton19Click(); // global speed on
+    render("again.wav");
+    EXPECT_EQ(s->Delay.Value(), 45);
+}
+
+TEST_F(SongRender, StopSavesWhatWasMixedSoFar)
+{
+    PatternSpec spec = kickAndHat("a", 60, 40);
+    addPattern(spec);
+    for (Method method : {Method::Windowed, Method::SoundBySound}) {
+        int calls = 0;
+        form1->ProcessMessages = [&] {
+            if (++calls == 3)
+                s->BitBtn4Click();
+        };
+        const Rendered out = render("stopped.wav", method);
+        EXPECT_LT(out.frames(), static_cast<size_t>(roundHalfEven(44100 * 0.12 * 639)) + 1);
+        EXPECT_FALSE(form1->window.visible());
+        EXPECT_FALSE(s->ProgressBar1.visible());
+        EXPECT_EQ(s->ProgressBar1.position(), 0);
+        EXPECT_TRUE(s->BitBtn3.enabled());
+        EXPECT_TRUE(s->BitBtn7.enabled());
+        EXPECT_EQ(s->MainPlay.count(), 0);
+        EXPECT_FALSE(form1->Rendering());
+        EXPECT_FALSE(folder.exists("work1.tmp"));
+    }
+}
+
+TEST_F(SongRender, OneRenderAtATimeAndNoneUnderPlayback)
+{
+    addPattern(kickAndHat("a"));
+    s->BitBtn12Click();
+    ASSERT_TRUE(s->DXTimer1.Enabled());
+    bool asked = false;
+    form1->ProcessMessages = [&] {
+        if (asked)
+            return;
+        asked = true;
+        s->RendorClick();
+    };
+    const Rendered out = render();
+    EXPECT_FALSE(s->DXTimer1.Enabled());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_NE(dialogs.messages[0].text.find("rendered already"), std::string::npos);
+    EXPECT_EQ(dialogs.saveRequests.size(), 1u);
+    EXPECT_EQ(out.frames(), 79381u);
+}
+
+TEST_F(SongRender, AFileInUseIsSavedAsTempWavInstead)
+{
+    addPattern(kickAndHat("a"));
+    const std::string expected = [&] {
+        render("plain.wav");
+        return folder.read("plain.wav");
+    }();
+    std::filesystem::create_directory(folder.file("busy.wav"));
+    dialogs.saveAnswers.push_back(folder.file("busy.wav"));
+    s->RendorClick();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "Unfortunatly it was not possible to save in the location you specified as it is currently in use. "
+              "So it will be save at :"
+                  + s->WorkingFolder + "/Temp.wav");
+    EXPECT_TRUE(folder.read("Temp.wav") == expected);
+    EXPECT_TRUE(s->BitBtn3.enabled());
+    EXPECT_FALSE(folder.exists("work1.tmp"));
+}
+
+TEST_F(SongRender, FailuresLeaveTheProgramReadyForTheNextRender)
+{
+    addPattern(kickAndHat("a"));
+    std::filesystem::create_directory(folder.file("busy.wav"));
+    std::filesystem::create_directory(folder.file("Temp.wav"));
+    dialogs.saveAnswers.push_back(folder.file("busy.wav"));
+    EXPECT_THROW(s->RendorClick(), EWriteError);
+    EXPECT_FALSE(form1->window.visible());
+    EXPECT_FALSE(s->ProgressBar1.visible());
+    EXPECT_TRUE(s->BitBtn3.enabled());
+    EXPECT_EQ(s->MainPlay.count(), 0);
+    EXPECT_FALSE(form1->Rendering());
+
+    // Without the fallback the first failure is the answer.
+    form1->FallbackSave = false;
+    dialogs.messages.clear();
+    dialogs.saveAnswers.push_back(folder.file("busy.wav"));
+    EXPECT_THROW(s->RendorClick(), EWriteError);
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    // A copy that vanished before the mix.
+    form1->FallbackSave = true;
+    s->MainPlay.assignItems({"//", "60", cell("Kick"), "", "", "", "", "", "%%%"});
+    s->UsedInstruments = {kitIndex("Kick")};
+    std::filesystem::remove(folder.file("temp/" + std::to_string(kitIndex("Kick")) + ".wav"));
+    s->BitBtn3.setEnabled(false);
+    dialogs.saveAnswers.push_back(folder.file("x.wav"));
+    EXPECT_THROW(form1->Button1Click(), EFOpenError);
+    EXPECT_FALSE(form1->window.visible());
+    EXPECT_TRUE(s->BitBtn3.enabled());
+    EXPECT_EQ(s->MainPlay.count(), 0);
+    EXPECT_FALSE(folder.exists("x.wav"));
+
+    // A pattern file that is missing stops the preparation.
+    s->SongList.assignItems({"a", "gone"});
+    EXPECT_THROW(s->RendorClick(), EFOpenError);
+    EXPECT_FALSE(s->BitBtn3.enabled());
+    s->BitBtn4Click();
+    EXPECT_TRUE(s->BitBtn3.enabled());
+}
+
+} // namespace
+} // namespace dt
