@@ -1,0 +1,136 @@
+#include "RenderRig.h"
+
+#include <QProcess>
+#include <QStringList>
+
+#include <filesystem>
+
+namespace dt {
+namespace {
+
+using test::cell;
+using test::PatternSpec;
+
+struct Outcome {
+    int status = -1;
+    std::string errors;
+};
+
+// drumtide-render against the same working folder as the program in the
+// test: its files must be the program's, byte for byte.
+class CommandLine : public test::RenderRig {
+protected:
+    void SetUp() override
+    {
+        folder.write("Panning.dat", test::panningFile({0, 300, -2000, 0, 1500}, 0, 0));
+        RenderRig::SetUp();
+        folder.write("tone.wav", test::waveFile(test::pcm16(22050, 1, {7000, -7000, 5000, -5000, 3000})));
+
+        PatternSpec a("a");
+        a.tempo = 50;
+        a.loops = 2;
+        for (int step = 1; step <= 16; ++step) {
+            a.cells[{step, 1}] = cell("Kick");
+            a.cells[{step, 2}] = step % 4 == 1 ? cell("Snare", '3') : "";
+            a.cells[{step, 6}] = step % 2 ? cell("ClsHiat") : "Sample1";
+        }
+        a.slotFiles = {folder.file("tone.wav")};
+        folder.write("a.pat", test::patternText(a));
+        PatternSpec b("b");
+        b.steps = 7;
+        b.tempo = 27;
+        b.cells[{3, 3}] = cell("Tone", '6');
+        b.cells[{7, 4}] = "Sample1";
+        folder.write("b.pat", test::patternText(b));
+    }
+
+    Outcome run(const QStringList& arguments)
+    {
+        QProcess process;
+        process.setWorkingDirectory(QString::fromStdString(folder.path()));
+        process.start(QStringLiteral(DRUMTIDE_RENDER_CLI), arguments);
+        Outcome result;
+        if (!process.waitForFinished(120000))
+            return result;
+        result.status = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+        result.errors = process.readAllStandardError().toStdString();
+        return result;
+    }
+
+    // The song a, b, a with slot 1 tuned and panned, saved as song.sng.
+    void saveSong()
+    {
+        slot(1).SetFileName(folder.file("tone.wav"));
+        slot(1).SetFrequency(30000);
+        slot(1).SetPan(-1200);
+        s->SongList.assignItems({"a", "b", "a"});
+        dialogs.saveAnswers.push_back(folder.file("song.sng"));
+        s->BitBtn9Click();
+    }
+
+    static bool oneLine(const std::string& text) { return !text.empty() && text.find('\n') == text.size() - 1; }
+};
+
+TEST_F(CommandLine, ASongIsRenderedAsTheProgramRendersIt)
+{
+    saveSong();
+    render("song.wav");
+    const std::string program = folder.read("song.wav");
+    ASSERT_GT(program.size(), 44u);
+
+    const Outcome all = run({"song.sng", "cli.wav"});
+    EXPECT_EQ(all.status, 0) << all.errors;
+    EXPECT_TRUE(folder.read("cli.wav") == program);
+
+    s->SongList.setItemIndex(1);
+    render("from2.wav");
+    const Outcome from2 = run({"--from", "2", "--workdir", QString::fromStdString(folder.path()),
+                           QString::fromStdString(folder.file("song.sng")), "cli2.wav"});
+    EXPECT_EQ(from2.status, 0) << from2.errors;
+    EXPECT_TRUE(folder.read("cli2.wav") == folder.read("from2.wav"));
+}
+
+TEST_F(CommandLine, APatternIsASongOfItself)
+{
+    s->LoadPattern("a");
+    s->SongList.assignItems({"a"});
+    render("pattern.wav");
+    const Outcome result = run({"a.pat", "cli.wav"});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_TRUE(folder.read("cli.wav") == folder.read("pattern.wav"));
+}
+
+TEST_F(CommandLine, FailuresNameTheFile)
+{
+    saveSong();
+    std::string ghost = "a\r\nghost\r\n";
+    for (int slot = 1; slot <= 32; ++slot)
+        ghost += "<*sam" + std::to_string(slot) + "\r\nBlank.wav\r\n44100\r\n//\r\n0\r\n";
+    folder.write("ghost.sng", ghost);
+    std::filesystem::create_directory(folder.file("taken.wav"));
+    struct Case {
+        QStringList arguments;
+        std::string named;
+    };
+    const Case cases[] = {
+        {{"--kit", "nothere.dxg", "song.sng", "out.wav"}, "nothere.dxg"},
+        {{"ghost.sng", "out.wav"}, "ghost.pat"},
+        {{"song.sng", "taken.wav"}, "taken.wav"},
+        {{"missing.sng", "out.wav"}, "missing.sng"},
+        {{"song.sng"}, "output"},
+    };
+    for (const Case& c : cases) {
+        const Outcome result = run(c.arguments);
+        EXPECT_NE(result.status, 0) << c.named;
+        EXPECT_TRUE(oneLine(result.errors)) << result.errors;
+        EXPECT_NE(result.errors.find(c.named), std::string::npos) << result.errors;
+    }
+    EXPECT_FALSE(folder.exists("out.wav"));
+    EXPECT_FALSE(folder.exists("Temp.wav"));
+    EXPECT_TRUE(std::filesystem::is_directory(folder.file("taken.wav")));
+
+    EXPECT_EQ(run({"--help"}).status, 0);
+}
+
+} // namespace
+} // namespace dt
