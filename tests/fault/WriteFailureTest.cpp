@@ -1,0 +1,138 @@
+#include "ScriptedDialogs.h"
+#include "WorkingFolder.h"
+
+#include "app/Program.h"
+#include "common/Errors.h"
+#include "kits/KitMaker.h"
+#include "sequencer/Sequencer.h"
+#include "sound/Wave.h"
+#include "sound/WaveCollection.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <sys/resource.h>
+
+namespace dt {
+namespace {
+
+// Limits the size of any file this process writes, as a full disk would:
+// writes past the limit fail (EFBIG) instead of killing the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = saved_;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*previousHandler_)(int) = nullptr;
+};
+
+class WriteFailure : public ::testing::Test {
+protected:
+    test::WorkingFolder folder;
+    test::ScriptedDialogs dialogs;
+    Program program{dialogs, 1024, 768};
+    TSequence* s = nullptr;
+
+    void SetUp() override
+    {
+        program.CreateForms();
+        s = program.forms.Sequence;
+        ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    }
+
+    // Runs write once without a limit (the old file), then with the disk
+    // "full" after each of several byte counts: every failed write must be
+    // reported and leave the old file whole, with no half-written sibling.
+    void expectOldFileSurvives(const std::string& file, const std::function<void()>& write,
+                               const std::function<void()>& change)
+    {
+        write();
+        ASSERT_TRUE(folder.exists(file)) << file;
+        const std::string before = folder.read(file);
+        change();
+        for (const rlim_t limit : {rlim_t(0), rlim_t(1), rlim_t(before.size() / 2), rlim_t(before.size() - 1)}) {
+            SCOPED_TRACE(file + " limit " + std::to_string(limit));
+            dialogs.errors.clear();
+            bool failed = false;
+            {
+                FileSizeLimit full(limit);
+                try {
+                    write();
+                } catch (const Exception&) {
+                    failed = true;
+                }
+            }
+            EXPECT_TRUE(failed || !dialogs.errors.empty()) << "the failure was not reported";
+            EXPECT_EQ(folder.read(file), before);
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path()))
+                EXPECT_NE(entry.path().extension(), ".saving") << "left behind: " << entry.path();
+        }
+    }
+};
+
+TEST_F(WriteFailure, Patterns)
+{
+    s->Edit2.setText("keep");
+    expectOldFileSurvives(
+        "keep.pat", [&] { s->BitBtn6Click(); }, [&] { s->StringGrid1.setCell(1, 2, "Sample1"); });
+}
+
+TEST_F(WriteFailure, Songs)
+{
+    s->SongList.assignItems({"a", "b"});
+    expectOldFileSurvives(
+        "keep.sng",
+        [&] {
+            dialogs.saveAnswers.push_back(folder.file("keep.sng"));
+            s->BitBtn9Click();
+        },
+        [&] { s->SongList.add("c"); });
+}
+
+TEST_F(WriteFailure, Settings)
+{
+    expectOldFileSurvives(
+        "Panning.dat", [&] { ASSERT_TRUE(s->FormClose() || true); },
+        [&] { s->StringGrid1.setColor(0x123456); });
+}
+
+TEST_F(WriteFailure, Kits)
+{
+    dialogs.answers.push_back(UserDialogs::Answer::No);
+    s->KitMakeClick();
+    TMakit& maker = *program.forms.Makit;
+    expectOldFileSurvives(
+        "made.dxg",
+        [&] {
+            dialogs.saveAnswers.push_back(folder.file("made.dxg"));
+            maker.Save_libraryClick();
+        },
+        [&] { maker.Rows[0]->name.setText("Changed"); });
+}
+
+TEST_F(WriteFailure, SoundCopies)
+{
+    TWave wave;
+    wave.SetPCM(44100, 16, 1, std::vector<uint8_t>(4000, 7));
+    expectOldFileSurvives(
+        "temp/3.wav", [&] { wave.SaveToFile(folder.file("temp/3.wav")); },
+        [&] { wave.SetPCM(44100, 16, 1, std::vector<uint8_t>(5000, 9)); });
+}
+
+} // namespace
+} // namespace dt
