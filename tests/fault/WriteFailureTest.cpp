@@ -1,5 +1,4 @@
-#include "ScriptedDialogs.h"
-#include "WorkingFolder.h"
+#include "ProgramTest.h"
 
 #include "app/Program.h"
 #include "common/Errors.h"
@@ -41,20 +40,8 @@ private:
     void (*previousHandler_)(int) = nullptr;
 };
 
-class WriteFailure : public ::testing::Test {
+class WriteFailure : public test::ProgramTest {
 protected:
-    test::WorkingFolder folder;
-    test::ScriptedDialogs dialogs;
-    Program program{dialogs, 1024, 768};
-    TSequence* s = nullptr;
-
-    void SetUp() override
-    {
-        program.CreateForms();
-        s = program.forms.Sequence;
-        ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
-    }
-
     // Runs write once without a limit (the old file), then with the disk
     // "full" after each of several byte counts: every failed write must be
     // reported and leave the old file whole, with no half-written sibling.

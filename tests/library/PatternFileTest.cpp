@@ -1,5 +1,4 @@
-#include "ScriptedDialogs.h"
-#include "WorkingFolder.h"
+#include "ProgramTest.h"
 
 #include "app/Program.h"
 #include "common/Errors.h"
@@ -16,20 +15,8 @@ namespace {
 
 using test::kitName;
 
-class Patterns : public ::testing::Test {
+class Patterns : public test::ProgramTest {
 protected:
-    test::WorkingFolder folder;
-    test::ScriptedDialogs dialogs;
-    Program program{dialogs, 1024, 768};
-    TSequence* s = nullptr;
-
-    void SetUp() override
-    {
-        program.CreateForms();
-        s = program.forms.Sequence;
-        ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
-    }
-
     void name(const std::string& text) { s->Edit2.setText(text); }
     std::vector<std::string> lines(const std::string& file) { return readLines(folder.file(file)); }
     void load(const std::string& pattern)

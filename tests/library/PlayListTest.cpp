@@ -1,5 +1,4 @@
-#include "ScriptedDialogs.h"
-#include "WorkingFolder.h"
+#include "ProgramTest.h"
 
 #include "app/Program.h"
 #include "common/Errors.h"
@@ -14,20 +13,8 @@
 namespace dt {
 namespace {
 
-class PlayList : public ::testing::Test {
+class PlayList : public test::ProgramTest {
 protected:
-    test::WorkingFolder folder;
-    test::ScriptedDialogs dialogs;
-    Program program{dialogs, 1024, 768};
-    TSequence* s = nullptr;
-
-    void SetUp() override
-    {
-        program.CreateForms();
-        s = program.forms.Sequence;
-        ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
-    }
-
     void songOf(std::vector<std::string> items) { s->SongList.assignItems(std::move(items)); }
     std::vector<std::string> song() { return s->SongList.items(); }
     TAudioFileStream& slot(int i) { return *program.forms.MainForm->SampleStreams[static_cast<size_t>(i)]; }

@@ -1,5 +1,4 @@
-#include "ScriptedDialogs.h"
-#include "WorkingFolder.h"
+#include "ProgramTest.h"
 
 #include "app/Program.h"
 #include "common/Errors.h"
@@ -30,22 +29,16 @@ std::vector<uint8_t> toneData(int frames)
     return data;
 }
 
-class Samples : public ::testing::Test {
+class Samples : public test::ProgramTest {
 protected:
-    test::WorkingFolder folder;
-    test::ScriptedDialogs dialogs;
-    Program program{dialogs, 1024, 768};
-    TSequence* s = nullptr;
     TSamples* drawer = nullptr;
     TMainForm* editor = nullptr;
 
     void SetUp() override
     {
-        program.CreateForms();
-        s = program.forms.Sequence;
+        ProgramTest::SetUp();
         drawer = program.forms.Samples;
         editor = program.forms.MainForm;
-        ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
     }
 
     std::string writeTone(const std::string& name, int rate)

@@ -1,5 +1,4 @@
-#include "ScriptedDialogs.h"
-#include "WorkingFolder.h"
+#include "ProgramTest.h"
 
 #include "app/Options.h"
 #include "app/Program.h"
@@ -14,20 +13,8 @@ namespace {
 using test::kitName;
 using Button = TSequence::MouseButton;
 
-class GridEditing : public ::testing::Test {
+class GridEditing : public test::ProgramTest {
 protected:
-    test::WorkingFolder folder;
-    test::ScriptedDialogs dialogs;
-    Program program{dialogs, 1024, 768};
-    TSequence* s = nullptr;
-
-    void SetUp() override
-    {
-        program.CreateForms();
-        s = program.forms.Sequence;
-        ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
-    }
-
     void pick(const std::string& instrument) { s->ComboBox1.setText(instrument); }
     void clickCell(int column, int row, Button button = Button::Left)
     {

@@ -1,5 +1,4 @@
-#include "ScriptedDialogs.h"
-#include "WorkingFolder.h"
+#include "ProgramTest.h"
 
 #include "app/Program.h"
 #include "common/Errors.h"
@@ -12,20 +11,8 @@ namespace {
 
 using test::kitName;
 
-class PatternGrid : public ::testing::Test {
+class PatternGrid : public test::ProgramTest {
 protected:
-    test::WorkingFolder folder;
-    test::ScriptedDialogs dialogs;
-    Program program{dialogs, 1024, 768};
-    TSequence* s = nullptr;
-
-    void SetUp() override
-    {
-        program.CreateForms();
-        s = program.forms.Sequence;
-        ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
-    }
-
     void choose(const std::string& entry)
     {
         s->TimeBar.setText(entry);

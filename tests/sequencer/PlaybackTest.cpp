@@ -1,5 +1,4 @@
-#include "ScriptedDialogs.h"
-#include "WorkingFolder.h"
+#include "ProgramTest.h"
 
 #include "app/Program.h"
 #include "common/Errors.h"
@@ -14,19 +13,11 @@ namespace {
 
 using test::kitName;
 
-class Playback : public ::testing::Test {
+class Playback : public test::ProgramTest {
 protected:
-    test::WorkingFolder folder;
-    test::ScriptedDialogs dialogs;
-    Program program{dialogs, 1024, 768};
-    TSequence* s = nullptr;
-
-    void SetUp() override
+    void prepareFolder() override
     {
         folder.write("tone.wav", test::blankWav());
-        program.CreateForms();
-        s = program.forms.Sequence;
-        ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
     }
 
     TAudioFileStream& slot(int i) { return *program.forms.MainForm->SampleStreams[static_cast<size_t>(i)]; }

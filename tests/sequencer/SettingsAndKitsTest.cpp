@@ -1,5 +1,4 @@
-#include "ScriptedDialogs.h"
-#include "WorkingFolder.h"
+#include "ProgramTest.h"
 
 #include "app/Program.h"
 #include "common/Errors.h"
@@ -16,19 +15,11 @@ namespace {
 
 using test::kitName;
 
-class Started : public ::testing::Test {
+class Started : public test::ProgramTest {
 protected:
-    test::WorkingFolder folder;
-    test::ScriptedDialogs dialogs;
-    Program program{dialogs, 1024, 768};
-    TSequence* s = nullptr;
-
-    void SetUp() override
+    void prepareFolder() override
     {
         folder.write("Panning.dat", test::panningFile({0, 0, -2000}, 0x102030, 0x405060));
-        program.CreateForms();
-        s = program.forms.Sequence;
-        ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
     }
 
     std::vector<std::string> settingsLines() { return readLines(folder.file("Panning.dat")); }

@@ -1,5 +1,4 @@
-#include "ScriptedDialogs.h"
-#include "WorkingFolder.h"
+#include "ProgramTest.h"
 
 #include "app/GridColor.h"
 #include "app/IntroScreen.h"
@@ -20,19 +19,8 @@ namespace {
 
 using test::kitName;
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public test::ProgramTest {
 protected:
-    test::WorkingFolder folder;
-    test::ScriptedDialogs dialogs;
-    Program program{dialogs, 1280, 1024};
-    TSequence* s = nullptr;
-
-    void SetUp() override
-    {
-        program.CreateForms();
-        s = program.forms.Sequence;
-        ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
-    }
 };
 
 TEST_F(MainWindow, TheOutlineCutsTheCornersAndTheSideNotches)
