@@ -2,6 +2,8 @@
 
 #include "render/RenderPlan.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,9 +35,9 @@ bool mixByWindows(const std::vector<std::string>& sequence, const std::vector<st
                   const std::vector<RenderInstrument>& passes, wavaudio::TWave& output, wavaudio::TWave& source,
                   const MixPoll& poll);
 
-// The mixing of one run of contributions into a window of output samples,
-// each sum clipped to -32767 .. 32767; `add` must hold 16-bit values.
-void mixClipped(int16_t* samples, const int16_t* add, size_t count);
-void mixClipped(int16_t* samples, const int32_t* add, size_t count);
+// Adds one run of contributions, a left and a right one per frame, into
+// interleaved stereo samples, each sum clipped to -32767 .. 32767.
+void mixClipped(int16_t* samples, const int16_t* left, const int16_t* right, size_t frames);
+void mixClipped(int16_t* samples, const int32_t* left, const int32_t* right, size_t frames);
 
 } // namespace dt
