@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPolygon>
+#include <QProgressBar>
 #include <QRegion>
 #include <QSpinBox>
 #include <QToolButton>
@@ -102,6 +103,18 @@ SequenceView::SequenceView(TSequence& sequence, QWidget* parent)
     connect(&sequence_.StringGrid1, &ControlModel::changed, grid_, [this] {
         grid_->resize(418, sequence_.StringGrid1.height());
     });
+
+    // The render's progress, under the grid while a song is rendered.
+    auto* progress = new QProgressBar(this);
+    progress->setGeometry(62, 446, 418, 6);
+    progress->setTextVisible(false);
+    auto showProgress = [progress, &bar = sequence_.ProgressBar1] {
+        progress->setMaximum(std::max(bar.maximum(), 1));
+        progress->setValue(bar.position());
+        progress->setVisible(bar.visible());
+    };
+    showProgress();
+    connect(&sequence_.ProgressBar1, &ControlModel::changed, progress, showProgress);
 }
 
 QLabel* SequenceView::caption(const QString& text, int left, int top, bool bold)
@@ -213,7 +226,7 @@ void SequenceView::buildButtons()
         {s.BitBtn14, 24, 332, "glyph-clear-pattern", [&s] { s.BitBtn7Click(); }},
         {s.BitBtn7, 480, 204, "glyph-play-playlist", [&s] { s.BitBtn12Click(); }},
         {s.BitBtn8, 480, 236, "glyph-repeat-song", [&s] { s.ToolButton8Click(); }},
-        {s.BitBtn10, 480, 268, "glyph-render", {}},
+        {s.BitBtn10, 480, 268, "glyph-render", [&s] { s.RendorClick(); }},
         {s.BitBtn12, 480, 300, "glyph-global-speed", [&s] { s.ToolButton19Click(); }},
         {s.BitBtn9, 480, 332, "glyph-clear-all", [&s] { s.BitBtn10Click(); }},
         {s.BitBtn13, 196, 460, "glyph-apply-time", [&s] { s.BitBtn13Click(); }},
@@ -260,6 +273,7 @@ void SequenceView::buildMenus()
     addItem(menus_[0], "New Song", [&s] { s.New_SongClick(); });
     addItem(menus_[0], "Open Song", [&s] { s.BitBtn8Click(); });
     addItem(menus_[0], "Save Song", [&s] { s.BitBtn9Click(); });
+    addItem(menus_[0], "Rendor song to wave", [&s] { s.RendorClick(); });
     menus_[0]->addSeparator();
     addItem(menus_[0], "Exit", [&s] { s.Exit2Click(); });
     addItem(menus_[1], "Clear Pattern", [&s] { s.BitBtn7Click(); });

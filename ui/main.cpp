@@ -9,6 +9,7 @@
 #include "samples/ExtraSamplesView.h"
 #include "samples/SampleEditorView.h"
 #include "render/RenderWindow.h"
+#include "render/RenderWindowView.h"
 #include "samples/ExtraSamples.h"
 #include "samples/SampleEditor.h"
 #include "sequencer/Sequencer.h"
@@ -74,7 +75,7 @@ int main(int argc, char** argv)
     std::vector<std::unique_ptr<QWidget>> views;
     views.push_back(std::make_unique<dt::SampleEditorView>(*forms.MainForm));
     views.push_back(std::make_unique<dt::KitListView>(*forms.Kit_List));
-    views.push_back(std::make_unique<dt::FormView>(*forms.Form1));
+    views.push_back(std::make_unique<dt::RenderWindowView>(*forms.Form1));
     views.push_back(std::make_unique<dt::KitMakerView>(*forms.Makit));
     views.push_back(std::make_unique<dt::IntroScreenView>(*forms.IntroScreen));
     views.push_back(std::make_unique<dt::OptionsView>(*forms.Form2));
