@@ -9,7 +9,7 @@ namespace dt {
 namespace {
 
 using test::cell;
-using test::PatternSpec;
+using test::TestPattern;
 
 struct Outcome {
     int status = -1;
@@ -26,7 +26,7 @@ protected:
         RenderRig::SetUp();
         folder.write("tone.wav", test::waveFile(test::pcm16(22050, 1, {7000, -7000, 5000, -5000, 3000})));
 
-        PatternSpec a("a");
+        TestPattern a("a");
         a.tempo = 50;
         a.loops = 2;
         for (int step = 1; step <= 16; ++step) {
@@ -36,7 +36,7 @@ protected:
         }
         a.slotFiles = {folder.file("tone.wav")};
         folder.write("a.pat", test::patternText(a));
-        PatternSpec b("b");
+        TestPattern b("b");
         b.steps = 7;
         b.tempo = 27;
         b.cells[{3, 3}] = cell("Tone", '6');

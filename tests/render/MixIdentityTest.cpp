@@ -6,7 +6,7 @@ namespace dt {
 namespace {
 
 using test::cell;
-using test::PatternSpec;
+using test::TestPattern;
 using Method = TForm1::MixMethod;
 
 // Deterministic noise that decays, loud enough to clip where sounds meet.
@@ -76,7 +76,7 @@ protected:
 
 TEST_F(MixIdentity, Songs)
 {
-    PatternSpec busy("busy");
+    TestPattern busy("busy");
     busy.loops = 2;
     const char* sounds[] = {"Kick", "Snare", "Crash", "Hat", "Blip"};
     for (int step = 1; step <= 16; ++step)
@@ -86,13 +86,13 @@ TEST_F(MixIdentity, Songs)
     for (int step = 1; step <= 16; step += 3)
         busy.cells[{step, 6}] = "Sample" + std::to_string(1 + step % 3);
     busy.cells[{5, 6}] = cell("Kick", '1'); // the same sound twice in one step
-    PatternSpec odd("odd");
+    TestPattern odd("odd");
     odd.steps = 7;
     odd.tempo = 33;
     odd.cells[{1, 1}] = cell("Huge");
     odd.cells[{2, 2}] = cell("Huge", '2');
     odd.cells[{7, 3}] = "Sample3";
-    PatternSpec late("late");
+    TestPattern late("late");
     late.steps = 64;
     late.tempo = 140;
     late.cells[{64, 4}] = cell("Huge", '3');
@@ -100,16 +100,16 @@ TEST_F(MixIdentity, Songs)
 
     struct Song {
         const char* name;
-        std::vector<PatternSpec> patterns;
+        std::vector<TestPattern> patterns;
     };
     const Song songs[] = {
         {"busy", {busy}},
         {"mixed", {busy, odd, late, odd}},
-        {"quiet", {PatternSpec("silent")}},
+        {"quiet", {TestPattern("silent")}},
     };
     for (const Song& song : songs) {
         s->SongList.clear();
-        for (const PatternSpec& pattern : song.patterns)
+        for (const TestPattern& pattern : song.patterns)
             addPattern(pattern);
         const std::string bytes = renderBoth(song.name);
         EXPECT_GE(bytes.size(), 44u);

@@ -80,8 +80,8 @@ inline std::string cell(const std::string& bare, char level = ' ')
     return name;
 }
 
-struct PatternSpec {
-    explicit PatternSpec(std::string patternName = {}) : name(std::move(patternName)) {}
+struct TestPattern {
+    explicit TestPattern(std::string patternName = {}) : name(std::move(patternName)) {}
 
     std::string name;
     int steps = 16;
@@ -93,28 +93,28 @@ struct PatternSpec {
     std::vector<std::string> slotFiles;
 };
 
-inline std::string patternText(const PatternSpec& spec)
+inline std::string patternText(const TestPattern& pattern)
 {
     std::vector<std::string> lines;
-    const std::vector<std::string> header = {spec.name, "Length:", std::to_string(spec.steps), "Time:", "4", "", ""};
+    const std::vector<std::string> header = {pattern.name, "Length:", std::to_string(pattern.steps), "Time:", "4", "", ""};
     lines.insert(lines.end(), header.begin(), header.end());
     lines.push_back("");
     for (int c = 1; c <= 6; ++c)
         lines.push_back("Channel:" + std::to_string(c));
-    for (int step = 1; step <= spec.steps; ++step) {
+    for (int step = 1; step <= pattern.steps; ++step) {
         lines.push_back(std::to_string(step) + ":0");
         for (int c = 1; c <= 6; ++c) {
-            const auto at = spec.cells.find({step, c});
-            lines.push_back(at == spec.cells.end() ? std::string() : at->second);
+            const auto at = pattern.cells.find({step, c});
+            lines.push_back(at == pattern.cells.end() ? std::string() : at->second);
         }
     }
     for (int c = 0; c < 7; ++c)
         lines.push_back("");
-    lines.push_back(std::to_string(spec.tempo));
-    lines.push_back(std::to_string(spec.loops));
+    lines.push_back(std::to_string(pattern.tempo));
+    lines.push_back(std::to_string(pattern.loops));
     for (int slot = 1; slot <= 32; ++slot) {
         const size_t i = static_cast<size_t>(slot - 1);
-        lines.push_back(i < spec.slotFiles.size() ? spec.slotFiles[i] : "Blank.wav");
+        lines.push_back(i < pattern.slotFiles.size() ? pattern.slotFiles[i] : "Blank.wav");
         lines.push_back("44100");
     }
     std::string text;
@@ -202,10 +202,10 @@ protected:
     int kitIndex(const std::string& bare) const { return s->ComboBox1.indexOf(kitName(bare)); }
     TAudioFileStream& slot(int i) { return *program->forms.MainForm->SampleStreams[static_cast<size_t>(i)]; }
 
-    void addPattern(const PatternSpec& spec)
+    void addPattern(const TestPattern& pattern)
     {
-        folder.write(spec.name + ".pat", patternText(spec));
-        s->SongList.add(spec.name);
+        folder.write(pattern.name + ".pat", patternText(pattern));
+        s->SongList.add(pattern.name);
     }
 
     // Renders the play list into `file` of the working folder; the errors

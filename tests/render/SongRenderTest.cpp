@@ -10,7 +10,7 @@ namespace {
 
 using test::cell;
 using test::kitName;
-using test::PatternSpec;
+using test::TestPattern;
 using test::Rendered;
 using Method = TForm1::MixMethod;
 
@@ -18,16 +18,16 @@ class SongRender : public test::RenderRig {
 protected:
     // A 16-step pattern with a kick in channel 1 and a hat in channel 6 on
     // every step.
-    PatternSpec kickAndHat(const std::string& name, int tempo = 60, int loops = 1)
+    TestPattern kickAndHat(const std::string& name, int tempo = 60, int loops = 1)
     {
-        PatternSpec spec{name};
-        spec.tempo = tempo;
-        spec.loops = loops;
+        TestPattern pattern{name};
+        pattern.tempo = tempo;
+        pattern.loops = loops;
         for (int step = 1; step <= 16; ++step) {
-            spec.cells[{step, 1}] = cell("Kick");
-            spec.cells[{step, 6}] = cell("ClsHiat");
+            pattern.cells[{step, 1}] = cell("Kick");
+            pattern.cells[{step, 6}] = cell("ClsHiat");
         }
-        return spec;
+        return pattern;
     }
     // The play sequence as the render window received it.
     std::vector<std::string> sequenceSeen;
@@ -116,11 +116,11 @@ TEST_F(SongRender, RepeatsAndTempoChangesFollowOneAnother)
 
 TEST_F(SongRender, LevelsScaleKitSounds)
 {
-    PatternSpec spec{"levels"};
+    TestPattern pattern{"levels"};
     const char levels[] = {' ', '1', '5', '9', '0'};
     for (int i = 0; i < 5; ++i)
-        spec.cells[{1 + 2 * i, 2}] = cell("Snare", levels[i]);
-    addPattern(spec);
+        pattern.cells[{1 + 2 * i, 2}] = cell("Snare", levels[i]);
+    addPattern(pattern);
     const Rendered out = render();
     const auto frames = framesOfSteps({{0.12, 9}});
     EXPECT_EQ(out.left(frames[0]), 9000);
@@ -132,9 +132,9 @@ TEST_F(SongRender, LevelsScaleKitSounds)
 
 TEST_F(SongRender, TheLastKitSoundIsAKitSoundLikeTheOthers)
 {
-    PatternSpec spec{"last"};
-    spec.cells[{1, 3}] = cell("Last", '4');
-    addPattern(spec);
+    TestPattern pattern{"last"};
+    pattern.cells[{1, 3}] = cell("Last", '4');
+    addPattern(pattern);
     for (Method method : {Method::Windowed, Method::SoundBySound}) {
         const Rendered out = render("last.wav", method);
         EXPECT_EQ(kitIndex("Last"), s->KitLastIndex);
@@ -152,10 +152,10 @@ TEST_F(SongRender, KitPanAndSlotSettings)
     slot(3).SetFrequency(22050);
     s->DXWaveList1.Items().Find(kitName("Snare")).SetPan(1000);
 
-    PatternSpec spec{"mix"};
-    spec.cells[{1, 1}] = cell("Snare");
-    spec.cells[{2, 1}] = "Sample3";
-    addPattern(spec);
+    TestPattern pattern{"mix"};
+    pattern.cells[{1, 1}] = cell("Snare");
+    pattern.cells[{2, 1}] = "Sample3";
+    addPattern(pattern);
     const Rendered out = render();
     EXPECT_EQ(out.left(0), 4500); // pan 0.5
     EXPECT_EQ(out.right(0), 9000);
@@ -168,7 +168,7 @@ TEST_F(SongRender, KitPanAndSlotSettings)
 
 TEST_F(SongRender, ASongWithoutSoundsSavesAnEmptyWave)
 {
-    addPattern(PatternSpec{"quiet"});
+    addPattern(TestPattern{"quiet"});
     render("quiet.wav");
     EXPECT_EQ(folder.read("quiet.wav").size(), 44u);
 }
@@ -177,10 +177,10 @@ TEST_F(SongRender, OnlyTheEntriesFromTheSelectedOneOn)
 {
     const char* names[] = {"Kick", "Snare", "ClsHiat", "Tone", "Last"};
     for (int i = 0; i < 5; ++i) {
-        PatternSpec spec{"p" + std::to_string(i + 1)};
-        spec.tempo = 40 + i;
-        spec.cells[{1, 1}] = cell(names[i]);
-        addPattern(spec);
+        TestPattern pattern{"p" + std::to_string(i + 1)};
+        pattern.tempo = 40 + i;
+        pattern.cells[{1, 1}] = cell(names[i]);
+        addPattern(pattern);
     }
     s->SongList.setItemIndex(2);
     watchSequence();
@@ -199,13 +199,13 @@ TEST_F(SongRender, ThePlaySequenceAndTheInstrumentsItUses)
     render("before.wav");
 
     s->SongList.clear();
-    PatternSpec spec{"used"};
-    spec.loops = 2;
-    spec.cells[{1, 2}] = cell("Snare", ' ');
-    spec.cells[{2, 2}] = cell("Snare", '3');
-    spec.cells[{3, 2}] = cell("Snare", '9');
-    spec.cells[{4, 5}] = "Sample2";
-    addPattern(spec);
+    TestPattern pattern{"used"};
+    pattern.loops = 2;
+    pattern.cells[{1, 2}] = cell("Snare", ' ');
+    pattern.cells[{2, 2}] = cell("Snare", '3');
+    pattern.cells[{3, 2}] = cell("Snare", '9');
+    pattern.cells[{4, 5}] = "Sample2";
+    addPattern(pattern);
     watchSequence();
     render("used.wav");
     EXPECT_EQ(s->UsedInstruments, (std::vector<int>{kitIndex("Snare"), s->KitLastIndex + 2}));
@@ -215,9 +215,9 @@ TEST_F(SongRender, ThePlaySequenceAndTheInstrumentsItUses)
 
     // A loop line of 0 plays the pattern once.
     s->SongList.clear();
-    spec.name = "zero";
-    spec.loops = 0;
-    addPattern(spec);
+    pattern.name = "zero";
+    pattern.loops = 0;
+    addPattern(pattern);
     sequenceSeen.clear();
     render("zero.wav");
     EXPECT_EQ(sequenceSeen.size(), 2u + 16 * 6 + 1);
@@ -227,11 +227,11 @@ TEST_F(SongRender, TheTempCopiesComeFromTheKitAndTheSlotStreams)
 {
     folder.write("a.wav", test::waveFile(test::pcm16(22050, 1, {1, 2, 3})));
     slot(1).SetFileName(folder.file("a.wav"));
-    PatternSpec spec{"slots"};
+    TestPattern pattern{"slots"};
     // The pattern names another file for slot 1: the stream's file counts.
-    spec.slotFiles = {folder.file("other.wav")};
-    spec.cells[{1, 1}] = "Sample1";
-    addPattern(spec);
+    pattern.slotFiles = {folder.file("other.wav")};
+    pattern.cells[{1, 1}] = "Sample1";
+    addPattern(pattern);
     render();
 
     TWave copy;
@@ -261,8 +261,8 @@ TEST_F(SongRender, TheTempoKnobAfterwards)
 
 TEST_F(SongRender, StopSavesWhatWasMixedSoFar)
 {
-    PatternSpec spec = kickAndHat("a", 60, 40);
-    addPattern(spec);
+    TestPattern pattern = kickAndHat("a", 60, 40);
+    addPattern(pattern);
     for (Method method : {Method::Windowed, Method::SoundBySound}) {
         int calls = 0;
         form1->ProcessMessages = [&] {
