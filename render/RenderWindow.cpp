@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 namespace dt {
 
@@ -111,7 +112,10 @@ bool TForm1::render(TSequence& s, const std::string& chosen)
         }
         Close();
     }
-    std::remove(workFile.c_str());
+    // The work file goes, unless the person chose to save over it.
+    std::error_code error;
+    if (!std::filesystem::equivalent(toFsPath(workFile), toFsPath(chosen), error))
+        std::remove(workFile.c_str());
     return complete;
 }
 

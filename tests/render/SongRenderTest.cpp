@@ -99,6 +99,12 @@ TEST_F(SongRender, KickAndHatLandOnTheSameFramesEveryStep)
     EXPECT_FALSE(s->ProgressBar1.visible());
 }
 
+TEST_F(SongRender, AFileChosenOverTheWorkFileIsKept)
+{
+    addPattern(kickAndHat("a"));
+    EXPECT_EQ(render("work1.tmp").frames(), 79381u);
+}
+
 TEST_F(SongRender, RepeatsAndTempoChangesFollowOneAnother)
 {
     addPattern(kickAndHat("twice", 60, 2));
