@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 HOME_DIR ?= $(if $(DRUMTIDE_HOME),$(DRUMTIDE_HOME),$(HOME)/Drumtide)
 
-.PHONY: all deps configure build test run bench clean
+.PHONY: all deps configure build test run bench clean fuzz test-asan test-tsan
 
 all: build
 
@@ -29,3 +29,40 @@ bench: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Hardening runs, each in a build folder of its own.  `make fuzz` builds the
+# libFuzzer targets with clang and runs each for FUZZ_SECONDS seconds;
+# `make test-asan` runs the core's tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, `make test-tsan` the threaded parts under
+# ThreadSanitizer.  Test programs that were not built register as
+# "<name>_NOT_BUILT" tests, which ctest leaves out here.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
+CORE_TESTS := $(patsubst tests/%/,test_%,$(filter-out tests/ui% tests/support/,$(sort $(dir $(wildcard tests/*/*.cpp)))))
+THREAD_TESTS := $(filter test_controls test_soundlayer test_mixer test_render,$(CORE_TESTS))
+SANITIZER_ENV = QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  LSAN_OPTIONS=suppressions=$(CURDIR)/sanitizers/lsan.supp \
+  TSAN_OPTIONS=second_deadlock_stack=1:suppressions=$(CURDIR)/sanitizers/tsan.supp
+
+fuzz:
+	@scripts/install-deps.sh fuzz
+	@if [ ! -f $(FUZZ_BUILD)/build.ninja ]; then \
+	  CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DDRUMTIDE_SANITIZE=address,undefined -DDRUMTIDE_FUZZ=ON; fi
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz-targets
+	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run-fuzzers.sh $(FUZZ_BUILD)
+
+test-asan: deps
+	@if [ ! -f $(ASAN_BUILD)/build.ninja ]; then \
+	  cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRUMTIDE_SANITIZE=address,undefined; fi
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target $(CORE_TESTS)
+	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) -E '_NOT_BUILT$$'
+
+test-tsan: deps
+	@if [ ! -f $(TSAN_BUILD)/build.ninja ]; then \
+	  cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRUMTIDE_SANITIZE=thread; fi
+	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(THREAD_TESTS)
+	cd $(TSAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) -E '_NOT_BUILT$$'

@@ -10,6 +10,11 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth imagemagick xdotool
 )
+# `make fuzz` (scripts/install-deps.sh fuzz) also needs clang and its
+# libFuzzer and sanitizer runtimes.
+if [ "${1:-}" = fuzz ]; then
+  packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
