@@ -159,7 +159,8 @@ inline Rendered readRendered(const std::string& path)
     EXPECT_EQ(size + 44, bytes.size());
     EXPECT_EQ(le32(bytes, 4), size + 36);
     rendered.samples.resize((bytes.size() - 44) / 2);
-    std::memcpy(rendered.samples.data(), bytes.data() + 44, rendered.samples.size() * 2);
+    if (!rendered.samples.empty())
+        std::memcpy(rendered.samples.data(), bytes.data() + 44, rendered.samples.size() * 2);
     return rendered;
 }
 
