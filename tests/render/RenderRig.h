@@ -209,15 +209,28 @@ protected:
         s->SongList.add(pattern.name);
     }
 
-    // Renders the play list into `file` of the working folder; the errors
-    // the program would show are test failures unless `allowErrors`.
+    // Renders the play list into `file` of the working folder.  A song
+    // mixed window by window is mixed sound by sound as well, and the two
+    // files must be the same bytes (unless a hook steers the render, which
+    // would not repeat).
     Rendered render(const std::string& file = "song.wav",
                     TForm1::MixMethod method = TForm1::MixMethod::Windowed)
     {
+        const int selected = s->SongList.itemIndex();
         form1->Method = method;
         dialogs.saveAnswers.push_back(folder.file(file));
         s->RendorClick();
-        return readRendered(folder.file(file));
+        Rendered rendered = readRendered(folder.file(file));
+        if (method == TForm1::MixMethod::Windowed && !form1->ProcessMessages) {
+            s->SongList.setItemIndex(selected);
+            form1->Method = TForm1::MixMethod::SoundBySound;
+            dialogs.saveAnswers.push_back(folder.file(file + ".sound-by-sound"));
+            s->RendorClick();
+            form1->Method = method;
+            EXPECT_TRUE(readAll(folder.file(file)) == readAll(folder.file(file + ".sound-by-sound")))
+                << file << " differs when mixed sound by sound";
+        }
+        return rendered;
     }
 };
 

@@ -102,7 +102,8 @@ TEST_F(SongRender, KickAndHatLandOnTheSameFramesEveryStep)
 TEST_F(SongRender, AFileChosenOverTheWorkFileIsKept)
 {
     addPattern(kickAndHat("a"));
-    EXPECT_EQ(render("work1.tmp").frames(), 79381u);
+    // (One way of mixing only: the other would make a new work file.)
+    EXPECT_EQ(render("work1.tmp", Method::SoundBySound).frames(), 79381u);
 }
 
 TEST_F(SongRender, RepeatsAndTempoChangesFollowOneAnother)
