@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 HOME_DIR ?= $(if $(DRUMTIDE_HOME),$(DRUMTIDE_HOME),$(HOME)/Drumtide)
 
-.PHONY: all deps configure build test run bench clean fuzz test-asan test-tsan
+.PHONY: all deps configure build test run bench clean fuzz test-asan test-tsan soak
 
 all: build
 
@@ -66,3 +66,12 @@ test-tsan: deps
 	  cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRUMTIDE_SANITIZE=thread; fi
 	cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(THREAD_TESTS)
 	cd $(TSAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) -E '_NOT_BUILT$$'
+
+# The soak: an hour of a 50-pattern song on repeat, offline, with edits,
+# kit switches and Stop/Play, under AddressSanitizer (leaks reported at the
+# end).  SOAK_SECONDS shortens it.
+soak: deps
+	@if [ ! -f $(ASAN_BUILD)/build.ninja ]; then \
+	  cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRUMTIDE_SANITIZE=address,undefined; fi
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target bench_soakbench drumtide-assets
+	$(SANITIZER_ENV) $(ASAN_BUILD)/bench/bench_soakbench $(ASAN_BUILD)/assets
