@@ -10,8 +10,6 @@ namespace dt {
 
 namespace {
 
-const int SettingsLines = 19;
-
 std::string slotFileName(const std::string& folder, int slot)
 {
     return joinPath(folder, "temp/sample" + intToStr(slot) + ".wav");
