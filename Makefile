@@ -69,9 +69,11 @@ test-tsan: deps
 
 # The soak: an hour of a 50-pattern song on repeat, offline, with edits,
 # kit switches and Stop/Play, under AddressSanitizer (leaks reported at the
-# end).  SOAK_SECONDS shortens it.
+# end).  SOAK_SECONDS shortens it.  The sanitizer's quarantine of freed
+# memory is kept small so the resident memory printed is the program's.
 soak: deps
 	@if [ ! -f $(ASAN_BUILD)/build.ninja ]; then \
 	  cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRUMTIDE_SANITIZE=address,undefined; fi
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target bench_soakbench drumtide-assets
-	$(SANITIZER_ENV) $(ASAN_BUILD)/bench/bench_soakbench $(ASAN_BUILD)/assets
+	$(SANITIZER_ENV) ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=1 \
+	  $(ASAN_BUILD)/bench/bench_soakbench $(ASAN_BUILD)/assets
