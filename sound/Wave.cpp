@@ -304,6 +304,9 @@ void TWaveStream::openForReading()
         if (isTag(chunk, "fmt ")) {
             if (length > static_cast<uint32_t>(TWave::MaxFormatSize))
                 throw EWaveStreamError("Wave is invalid");
+            // The block is made only once its bytes are known to be there.
+            if (length > stream_.Remaining())
+                throw EReadError("Stream read error");
             SetFormatSize(static_cast<int32_t>(length));
             stream_.ReadBuffer(Format(), length);
         } else if (isTag(chunk, "data")) {
