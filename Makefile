@@ -32,7 +32,7 @@ clean:
 
 # Hardening runs, each in a build folder of its own.  `make fuzz` builds the
 # libFuzzer targets with clang and runs each for FUZZ_SECONDS seconds;
-# `make test-asan` runs the core's tests under AddressSanitizer and
+# `make test-asan` runs every test under AddressSanitizer and
 # UndefinedBehaviorSanitizer, `make test-tsan` the threaded parts under
 # ThreadSanitizer.  Test programs that were not built register as
 # "<name>_NOT_BUILT" tests, which ctest leaves out here.
@@ -40,8 +40,8 @@ FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
-CORE_TESTS := $(patsubst tests/%/,test_%,$(filter-out tests/ui% tests/support/,$(sort $(dir $(wildcard tests/*/*.cpp)))))
-THREAD_TESTS := $(filter test_controls test_soundlayer test_mixer test_render,$(CORE_TESTS))
+TEST_PROGRAMS := $(patsubst tests/%/,test_%,$(filter-out tests/support/,$(sort $(dir $(wildcard tests/*/*.cpp)))))
+THREAD_TESTS := $(filter test_controls test_soundlayer test_mixer test_render,$(TEST_PROGRAMS))
 SANITIZER_ENV = QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/sanitizers/lsan.supp \
@@ -58,7 +58,7 @@ fuzz:
 test-asan: deps
 	@if [ ! -f $(ASAN_BUILD)/build.ninja ]; then \
 	  cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRUMTIDE_SANITIZE=address,undefined; fi
-	cmake --build $(ASAN_BUILD) -j $(JOBS) --target $(CORE_TESTS)
+	cmake --build $(ASAN_BUILD) -j $(JOBS) --target $(TEST_PROGRAMS)
 	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) -E '_NOT_BUILT$$'
 
 test-tsan: deps
