@@ -234,15 +234,23 @@ inline void readRenderWav(const uint8_t* data, size_t size)
     }
 }
 
-// A pattern file opened from the pattern library.
+// A pattern file opened from the pattern library, then read again as the
+// one entry of a play list whose play sequence is built.
 inline void readPatternFile(const uint8_t* data, size_t size)
 {
     ProgramRig& rig = programRig();
+    TSequence& sequence = rig.sequence();
     writeFile(rig.folder.file("fuzz.pat"), data, size);
     try {
-        rig.sequence().LoadPattern("fuzz");
+        sequence.LoadPattern("fuzz");
     } catch (const Exception&) {
     }
+    try {
+        sequence.SongList.assignItems({"fuzz"});
+        sequence.BuildPlaySequence(0);
+    } catch (const Exception&) {
+    }
+    sequence.MainPlay.clear();
     rig.forget();
 }
 

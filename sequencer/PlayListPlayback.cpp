@@ -1,5 +1,6 @@
 #include "sequencer/Sequencer.h"
 
+#include "common/Errors.h"
 #include "common/Files.h"
 #include "common/Numbers.h"
 #include "library/PatternFile.h"
@@ -26,10 +27,21 @@ void TSequence::BitBtn12Click()
     DXTimer1.SetEnabled(true);
 }
 
+namespace {
+
+// The play sequence spells out every repetition of every pattern, so loop
+// counts read from files are believed only up to this many steps in all
+// (hours of playing even at the fastest tempo); a damaged count cannot make
+// it exhaust memory.
+constexpr int64_t MaxPlaySteps = 1000000;
+
+} // namespace
+
 void TSequence::BuildPlaySequence(int start)
 {
     // Every pattern file is read here, before the first step sounds.
     std::vector<std::string> sequence;
+    int64_t steps = 0;
     for (int k = start; k < SongList.count(); ++k) {
         const std::vector<std::string> lines = readLines(patternFilePath(WorkingFolder, SongList.item(k)));
         const int length = patternfile::length(lines);
@@ -45,6 +57,10 @@ void TSequence::BuildPlaySequence(int start)
         StepInterval = 2 * d;
         Label6.setCaption(tempoReadout(d));
         Edit2.setText(StringGrid1.cell(0, 0));
+        steps += static_cast<int64_t>(std::max(Loop.value(), 1)) * length;
+        if (steps > MaxPlaySteps)
+            throw Exception("The play list is too long to play: more than " + intToStr(MaxPlaySteps)
+                            + " steps with the loops of its patterns");
 
         sequence.push_back("//");
         sequence.push_back(intToStr(d));
