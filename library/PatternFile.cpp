@@ -55,7 +55,9 @@ void checkPatternName(const std::string& name)
 std::string patternFilePath(const std::string& folder, const std::string& name)
 {
     checkPatternName(name);
-    return joinPath(folder, name + ".pat");
+    // The library lists "*.pat" in any letter case, so a listed "Loud" may
+    // be "Loud.PAT" on disk: an existing file of another case is that file.
+    return resolveCaseInsensitive(joinPath(folder, name + ".pat"));
 }
 
 std::string slotCaption(const std::string& fileName)

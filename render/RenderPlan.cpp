@@ -11,7 +11,8 @@ namespace dt {
 
 std::string blankLevel(const std::string& item)
 {
-    if (item.size() <= 10)
+    // A text of exactly 11 characters has no 12th to blank.
+    if (item.size() <= 11)
         return item;
     std::string text = item;
     text[11] = ' ';

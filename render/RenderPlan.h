@@ -17,8 +17,8 @@ class TWave;
 // ways of mixing a song (sound by sound through the WAV class, and window by
 // window) read them through these helpers, so they hear the same hits.
 
-// A cell text with its level digit (the 12th character of a text longer
-// than 10 characters) blanked, as the instrument list names the sound.
+// A cell text with its level digit (its 12th character, when it has one)
+// blanked, as the instrument list names the sound.
 std::string blankLevel(const std::string& item);
 
 // The level digit of a kit cell: a blank counts as 1, a digit is its value

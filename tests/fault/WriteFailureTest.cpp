@@ -3,6 +3,7 @@
 #include "app/Program.h"
 #include "common/Errors.h"
 #include "kits/KitMaker.h"
+#include "render/WavAudio.h"
 #include "sequencer/Sequencer.h"
 #include "sound/Wave.h"
 #include "sound/WaveCollection.h"
@@ -119,6 +120,23 @@ TEST_F(WriteFailure, SoundCopies)
     expectOldFileSurvives(
         "temp/3.wav", [&] { wave.SaveToFile(folder.file("temp/3.wav")); },
         [&] { wave.SetPCM(44100, 16, 1, std::vector<uint8_t>(5000, 9)); });
+}
+
+// The render's output image, held in memory and backed by a work file.
+TEST_F(WriteFailure, RenderedWav)
+{
+    for (const bool fileBacked : {false, true}) {
+        SCOPED_TRACE(fileBacked ? "file-backed" : "in memory");
+        wavaudio::TWave output;
+        output.SetSample(0, 3000, 1234);
+        if (fileBacked) {
+            output.FileName = folder.file("temp/render.work");
+            output.SetUseFile(true);
+        }
+        expectOldFileSurvives(
+            "song.wav", [&] { output.SaveToFile(folder.file("song.wav")); },
+            [&] { output.SetSample(1, 100, -77); });
+    }
 }
 
 } // namespace

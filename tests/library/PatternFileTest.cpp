@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 namespace dt {
 namespace {
 
@@ -122,6 +124,20 @@ TEST_F(Patterns, LoadingRestoresGridTempoLoopsAndName)
     EXPECT_EQ(s->Label6.caption(), "150");
     EXPECT_EQ(s->Loop.value(), 4);
     EXPECT_EQ(s->Edit2.text(), "groove");
+}
+
+TEST_F(Patterns, AnUpperCaseExtensionIsTheSamePattern)
+{
+    s->Delay.SetValue(48);
+    savedLines("loud");
+    std::filesystem::rename(folder.file("loud.pat"), folder.file("loud.PAT"));
+    s->Delay.SetValue(60);
+    load("loud");
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    EXPECT_EQ(s->Delay.Value(), 48);
+    s->BitBtn6Click();
+    EXPECT_TRUE(folder.exists("loud.PAT"));
+    EXPECT_FALSE(folder.exists("loud.pat")) << "saved beside the listed file instead of over it";
 }
 
 TEST_F(Patterns, WrittenFilesReadBackAndWriteTheSameBytes)

@@ -2,7 +2,9 @@
 
 #include "common/Errors.h"
 #include "common/Numbers.h"
+#include "render/RenderPlan.h"
 
+#include <cstring>
 #include <filesystem>
 
 namespace dt {
@@ -197,6 +199,24 @@ TEST_F(SongRender, OnlyTheEntriesFromTheSelectedOneOn)
     ASSERT_GE(sequenceSeen.size(), 2u);
     EXPECT_EQ(sequenceSeen[0], "//");
     EXPECT_EQ(sequenceSeen[1], "42");
+}
+
+TEST(RenderPlan, TheLevelDigitIsBlankedOnlyWhereThereIsOne)
+{
+    const struct {
+        std::string item, blanked;
+    } cases[] = {
+        {"Sample3", "Sample3"},
+        {"Snare     ", "Snare     "},
+        {"Snare     [", "Snare     ["},
+        {cell("Snare", '7'), cell("Snare")},
+        {cell("Snare") + "]", cell("Snare") + "]"},
+    };
+    for (const auto& c : cases) {
+        const std::string blanked = blankLevel(c.item);
+        EXPECT_EQ(blanked, c.blanked) << c.item;
+        EXPECT_EQ(std::strlen(blanked.c_str()), blanked.size()) << "the text lost its end: " << c.item;
+    }
 }
 
 TEST_F(SongRender, ThePlaySequenceAndTheInstrumentsItUses)

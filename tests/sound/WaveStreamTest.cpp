@@ -79,6 +79,20 @@ TEST(WaveStream, OpeningRulesAndTheirMessages)
     EXPECT_EQ(out.Size(), 0);
 }
 
+// A "fmt " chunk that claims more bytes than the file holds: the read fails
+// before any format block of the claimed size is made.
+TEST(WaveStream, AFormatChunkLongerThanTheFileIsRefusedUntouched)
+{
+    Bytes image = imageOf(ramp(4));
+    image.resize(30);
+    image[16] = 0xF0; // "fmt " length: 0xF0 + 0xFF00 = 65 520 bytes
+    image[17] = 0xFF;
+    MemoryStream file(image);
+    TWaveStream reader(file);
+    expectError<EReadError>([&] { reader.Open(false); }, "Stream read error");
+    EXPECT_EQ(reader.FormatSize(), 0);
+}
+
 TEST(WaveStream, WritingInPiecesMakesTheSameImageAsTheWave)
 {
     const Bytes data = ramp(50);
