@@ -7,13 +7,18 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 runs=${2:-7}
 display=:$((90 + RANDOM % 9))
-Xvfb "$display" -screen 0 1280x1024x24 >/dev/null 2>&1 &
+Xvfb "$display" -noreset -screen 0 1280x1024x24 >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$home"' EXIT
 home=$(mktemp -d)
 "$(dirname "$0")/../scripts/prepare-home.sh" "$build/assets" "$home"
-sleep 0.5
 export DISPLAY=$display SDL_AUDIODRIVER=dummy
+# The display must answer before the first program starts, or that program
+# ends at once and its window never shows.
+for _ in $(seq 500); do
+  xdotool getdisplaygeometry >/dev/null 2>&1 && break
+  sleep 0.01
+done
 
 # Prints "milliseconds kilobytes" for one start of a program whose window
 # has the given title.
@@ -24,6 +29,10 @@ measure() {
   (cd "$home" && exec "$@") >/dev/null 2>&1 &
   pid=$!
   until xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; do
+    if ! kill -0 $pid 2>/dev/null; then
+      echo "startup.sh: $1 ended before its window showed" >&2
+      exit 1
+    fi
     sleep 0.002
   done
   end=$(date +%s%N)
@@ -37,9 +46,11 @@ median() { sort -n | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'; }
 
 declare -a base_ms base_kb app_ms app_kb
 for _ in $(seq "$runs"); do
-  read -r ms kb < <(measure "Baseline Window" "$build/bench/bench_baseline_window")
+  result=$(measure "Baseline Window" "$build/bench/bench_baseline_window") || exit 1
+  read -r ms kb <<<"$result"
   base_ms+=("$ms"); base_kb+=("$kb")
-  read -r ms kb < <(measure "Drumtide Pro v6.0" "$build/drumtide")
+  result=$(measure "Drumtide Pro v6.0" "$build/drumtide") || exit 1
+  read -r ms kb <<<"$result"
   app_ms+=("$ms"); app_kb+=("$kb")
 done
 bm=$(printf '%s\n' "${base_ms[@]}" | median); bk=$(printf '%s\n' "${base_kb[@]}" | median)

@@ -14,21 +14,31 @@ namespace dt {
 IntroScreenView::IntroScreenView(TIntroScreen& intro, QWidget* parent)
     : FormView(intro, Qt::FramelessWindowHint, parent), intro_(intro)
 {
-    auto* panel = new QFrame(this);
-    panel->setGeometry(0, 8, 453, 225);
-    panel->setFrameShape(QFrame::Panel);
-    display_ = new QVideoWidget(panel);
-    display_->setGeometry(8, 8, 436, 210);
-    display_->installEventFilter(this);
+    panel_ = new QFrame(this);
+    panel_->setGeometry(0, 8, 453, 225);
+    panel_->setFrameShape(QFrame::Panel);
     installEventFilter(this);
-    player_ = new QMediaPlayer(this);
-    player_->setVideoOutput(display_);
     timer_.setInterval(1000);
     connect(&timer_, &QTimer::timeout, this, [this] {
         guarded(intro_.dialogs(), [this] { intro_.Timer1Timer(); });
         if (!intro_.TimerEnabled)
             timer_.stop();
     });
+    // The media player and its video surface load the multimedia back end,
+    // which costs start-up time and memory: they are made only when there
+    // is a video to play.
+    if (!intro_.VideoPath.empty())
+        QMetaObject::invokeMethod(this, [this] { start(); }, Qt::QueuedConnection);
+}
+
+void IntroScreenView::start()
+{
+    display_ = new QVideoWidget(panel_);
+    display_->setGeometry(8, 8, 436, 210);
+    display_->installEventFilter(this);
+    display_->show();
+    player_ = new QMediaPlayer(this);
+    player_->setVideoOutput(display_);
     connect(&intro_, &TIntroScreen::stopRequested, player_, &QMediaPlayer::stop);
     connect(player_, &QMediaPlayer::errorOccurred, this, [this](QMediaPlayer::Error, const QString& text) {
         // Reported once; the intro then closes.
@@ -40,12 +50,6 @@ IntroScreenView::IntroScreenView(TIntroScreen& intro, QWidget* parent)
         intro_.VideoFailed(text.isEmpty() ? std::string("The intro video cannot be played")
                                           : text.toLocal8Bit().toStdString());
     });
-    if (!intro_.VideoPath.empty())
-        QMetaObject::invokeMethod(this, [this] { start(); }, Qt::QueuedConnection);
-}
-
-void IntroScreenView::start()
-{
     player_->setSource(QUrl::fromLocalFile(QString::fromLocal8Bit(intro_.VideoPath.c_str())));
     player_->play();
     timer_.start();

@@ -4,6 +4,7 @@
 
 #include <QTimer>
 
+class QFrame;
 class QMediaPlayer;
 class QVideoWidget;
 
@@ -25,6 +26,7 @@ private:
     void start();
 
     TIntroScreen& intro_;
+    QFrame* panel_ = nullptr;
     QMediaPlayer* player_ = nullptr;
     QVideoWidget* display_ = nullptr;
     QTimer timer_;

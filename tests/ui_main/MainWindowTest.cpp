@@ -6,6 +6,7 @@
 #include "kits/KitList.h"
 #include "samples/ExtraSamples.h"
 #include "sequencer/Sequencer.h"
+#include "ui/IntroScreenView.h"
 #include "ui/PatternGridView.h"
 #include "ui/RoundButton.h"
 #include "ui/SequenceView.h"
@@ -115,6 +116,25 @@ TEST_F(MainWindow, TheIntroShowsOnlyWithItsVideoAndClosesAfterTenTicks)
     EXPECT_FALSE(intro.window.visible());
     intro.FormCreate();
     intro.OleContainer1MouseDown();
+    EXPECT_FALSE(intro.window.visible());
+}
+
+class IntroWithABadVideo : public test::ProgramTest {
+protected:
+    void prepareFolder() override { folder.write("Drumtide.avi", "not really a video"); }
+};
+
+// The player is made once the view exists; a file it cannot play is
+// reported once and the intro closes.
+TEST_F(IntroWithABadVideo, ItsErrorIsShownOnceAndTheIntroCloses)
+{
+    TIntroScreen& intro = *program.forms.IntroScreen;
+    ASSERT_TRUE(intro.window.visible());
+    IntroScreenView view(intro);
+    for (int waited = 0; dialogs.errors.empty() && waited < 10000; waited += 20)
+        QTest::qWait(20);
+    QTest::qWait(200);
+    EXPECT_EQ(dialogs.errors.size(), 1u);
     EXPECT_FALSE(intro.window.visible());
 }
 
