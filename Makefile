@@ -42,8 +42,11 @@ ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 TEST_PROGRAMS := $(patsubst tests/%/,test_%,$(filter-out tests/support/,$(sort $(dir $(wildcard tests/*/*.cpp)))))
 THREAD_TESTS := $(filter test_controls test_soundlayer test_mixer test_render,$(TEST_PROGRAMS))
+# Allocation stacks are unwound in full (fast_unwind_on_malloc=0), so that a
+# leak inside a system library without frame pointers still names that
+# library and its suppression matches.
 SANITIZER_ENV = QT_QPA_PLATFORM=offscreen SDL_AUDIODRIVER=dummy \
-  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:fast_unwind_on_malloc=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions=$(CURDIR)/sanitizers/lsan.supp \
   TSAN_OPTIONS=second_deadlock_stack=1:suppressions=$(CURDIR)/sanitizers/tsan.supp
 
