@@ -1,6 +1,7 @@
 #include "common/Files.h"
 
 #include "common/Errors.h"
+#include "common/Stream.h"
 
 
 #include <algorithm>
@@ -71,17 +72,12 @@ std::string resolveCaseInsensitive(const std::string& path)
 
 std::vector<uint8_t> readFileBytes(const std::string& path)
 {
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        throw EFOpenError("Cannot open file " + path);
-    std::vector<uint8_t> bytes;
-    uint8_t chunk[65536];
-    size_t got;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0)
-        bytes.insert(bytes.end(), chunk, chunk + got);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed)
+    // Only a regular file is read, and a named pipe cannot stall the open.
+    // Its size is known, so the bytes arrive in one piece; fewer than that
+    // (a read error, a file cut short meanwhile) is a failed read.
+    FileStream file(path, FileStream::Mode::OpenRead);
+    std::vector<uint8_t> bytes(static_cast<size_t>(file.Size()));
+    if (file.Read(bytes.data(), static_cast<int64_t>(bytes.size())) != static_cast<int64_t>(bytes.size()))
         throw EReadError("Stream read error");
     return bytes;
 }

@@ -13,6 +13,7 @@ echo
 echo "== kit load"
 "$build/bench/bench_kit_load" "$build/assets/power.dxg"
 for program in "$build"/bench/bench_*; do
+  [ -f "$program" ] && [ -x "$program" ] || continue
   case "$(basename "$program")" in
     bench_baseline_window|bench_kit_load) continue ;;
   esac
