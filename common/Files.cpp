@@ -3,11 +3,11 @@
 #include "common/Errors.h"
 #include "common/Stream.h"
 
-
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace dt {
@@ -82,37 +82,60 @@ std::vector<uint8_t> readFileBytes(const std::string& path)
     return bytes;
 }
 
-namespace {
-
-bool writeAll(int fd, const uint8_t* data, size_t size)
+bool writeAllBytes(int fd, const uint8_t* data, size_t size)
 {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
             return false;
-        }
         data += written;
         size -= static_cast<size_t>(written);
     }
     return true;
 }
 
-} // namespace
-
-void saveFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes)
+int createReplacement(const std::string& path)
 {
+    const std::string message = "Cannot create file " + path;
+    struct stat old {};
+    const bool replacing = ::stat(path.c_str(), &old) == 0;
+    // Writing beside a read-only file and renaming over it would get round
+    // its mark, so it is refused as opening it for writing would be (also
+    // for root, whom the permission bits alone do not stop).
+    if (replacing && ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0))
+        throw EFCreateError(message);
     const std::string sibling = path + ".saving";
     const int fd = ::open(sibling.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
-        throw EFCreateError("Cannot create file " + path);
-    const bool written = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
+        throw EFCreateError(message);
+    if (replacing && S_ISREG(old.st_mode))
+        ::fchmod(fd, old.st_mode & 07777);
+    return fd;
+}
+
+void commitReplacement(const std::string& path, int fd, bool written)
+{
+    const std::string sibling = path + ".saving";
+    written = written && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || std::rename(sibling.c_str(), path.c_str()) != 0) {
         std::remove(sibling.c_str());
         throw EWriteError("Cannot write file " + path);
     }
+}
+
+void abandonReplacement(const std::string& path, int fd)
+{
+    ::close(fd);
+    std::remove((path + ".saving").c_str());
+}
+
+void saveFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    const int fd = createReplacement(path);
+    commitReplacement(path, fd, writeAllBytes(fd, bytes.data(), bytes.size()));
 }
 
 void saveFileAtomic(const std::string& path, const std::string& bytes)

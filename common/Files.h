@@ -28,10 +28,26 @@ std::vector<uint8_t> readFileBytes(const std::string& path);
 // Replaces a file atomically: the bytes go to a sibling file which is
 // flushed and then renamed over the target, so a failure at any byte leaves
 // the previous file whole.  Throws EFCreateError "Cannot create file %s"
-// when the sibling cannot be created, EWriteError when writing, flushing or
-// renaming fails (the sibling is removed again).
+// when the target is read-only or the sibling cannot be created,
+// EWriteError when writing, flushing or renaming fails (the sibling is
+// removed again).  The new file keeps the permissions of the old one.
 void saveFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes);
 void saveFileAtomic(const std::string& path, const std::string& bytes);
+
+// The two halves of saveFileAtomic, for writers that produce their bytes in
+// pieces.  createReplacement opens the sibling "<path>.saving" and returns
+// its descriptor (EFCreateError as above); commitReplacement flushes and
+// closes it and, when `written` says every byte went out, renames it over
+// path; otherwise, or when that fails, it removes the sibling and throws
+// EWriteError "Cannot write file %s".
+// abandonReplacement closes and removes the sibling, leaving path as it was.
+int createReplacement(const std::string& path);
+void commitReplacement(const std::string& path, int fd, bool written);
+void abandonReplacement(const std::string& path, int fd);
+
+// Writes every byte to fd, retrying short and interrupted writes; false on
+// any failure.
+bool writeAllBytes(int fd, const uint8_t* data, size_t size);
 
 // Copies a file unless the target exists; reports failure by its result.
 bool copyFileNoOverwrite(const std::string& from, const std::string& to);

@@ -1,6 +1,7 @@
 #include "render/WavAudio.h"
 
 #include "common/Errors.h"
+#include "common/Files.h"
 #include "common/Numbers.h"
 #include "render/MixMath.h"
 
@@ -89,20 +90,6 @@ void copyBytes(FileStream& from, FileStream& to, int64_t count)
         to.WriteBuffer(piece.data(), now);
         count -= now;
     }
-}
-
-bool writeAll(int fd, const uint8_t* data, size_t size)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        size -= static_cast<size_t>(written);
-    }
-    return true;
 }
 
 [[noreturn]] void tooLong()
@@ -253,11 +240,8 @@ void TWave::SaveToFile(const std::string& path)
     std::memcpy(header + 36, "data", 4);
     putU32(header + 40, static_cast<uint32_t>(dataSize));
 
-    const std::string sibling = path + ".saving";
-    const int fd = ::open(sibling.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0)
-        throw EFCreateError("Cannot create file " + path);
-    bool written = writeAll(fd, header, HeaderBytes);
+    const int fd = createReplacement(path);
+    bool written = writeAllBytes(fd, header, HeaderBytes);
     try {
         if (written && useFile_) {
             fileData_->SetPosition(0);
@@ -265,23 +249,18 @@ void TWave::SaveToFile(const std::string& path)
             for (int64_t left = dataSize; written && left > 0;) {
                 const int64_t now = std::min<int64_t>(left, static_cast<int64_t>(piece.size()));
                 fileData_->ReadBuffer(piece.data(), now);
-                written = writeAll(fd, piece.data(), static_cast<size_t>(now));
+                written = writeAllBytes(fd, piece.data(), static_cast<size_t>(now));
                 left -= now;
             }
         } else if (written) {
-            written = writeAll(fd, Data.data(), Data.size());
+            written = writeAllBytes(fd, Data.data(), Data.size());
         }
     } catch (...) {
-        ::close(fd);
-        std::remove(sibling.c_str());
+        // The work file could not be read back: nothing replaces the target.
+        abandonReplacement(path, fd);
         throw;
     }
-    written = written && ::fsync(fd) == 0;
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || std::rename(sibling.c_str(), path.c_str()) != 0) {
-        std::remove(sibling.c_str());
-        throw EWriteError("Cannot write file " + path);
-    }
+    commitReplacement(path, fd, written);
 }
 
 int64_t TWave::ByteOffset(int channel, int64_t frame) const

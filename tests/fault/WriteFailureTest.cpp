@@ -67,9 +67,34 @@ protected:
             }
             EXPECT_TRUE(failed || !dialogs.errors.empty()) << "the failure was not reported";
             EXPECT_EQ(folder.read(file), before);
-            for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path()))
-                EXPECT_NE(entry.path().extension(), ".saving") << "left behind: " << entry.path();
+            expectNothingLeftBehind();
         }
+
+        // A file marked read-only is not replaced either.
+        namespace fs = std::filesystem;
+        const fs::path path = folder.file(file);
+        fs::permissions(path, fs::perms::owner_read | fs::perms::group_read);
+        dialogs.errors.clear();
+        bool failed = false;
+        try {
+            write();
+        } catch (const Exception&) {
+            failed = true;
+        }
+        EXPECT_TRUE(failed || !dialogs.errors.empty()) << file << ": a read-only file was replaced silently";
+        EXPECT_EQ(folder.read(file), before) << file;
+        expectNothingLeftBehind();
+
+        // A file that may be written keeps its permissions when replaced.
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+        write();
+        EXPECT_EQ(fs::status(path).permissions(), fs::perms::owner_read | fs::perms::owner_write) << file;
+    }
+
+    void expectNothingLeftBehind()
+    {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path()))
+            EXPECT_NE(entry.path().extension(), ".saving") << "left behind: " << entry.path();
     }
 };
 
