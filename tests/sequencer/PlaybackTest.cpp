@@ -244,5 +244,22 @@ TEST_F(PlayListPlayback, AMissingPatternStopsTheBuilding)
     EXPECT_EQ(s->Edit2.text(), "A");
 }
 
+// A loop count from a file is believed only as far as a playable list goes:
+// two thousand million loops would spell out more steps than memory holds.
+TEST_F(PlayListPlayback, ALoopCountTooLargeToPlayIsRefusedBeforeAnythingPlays)
+{
+    savePattern("huge", 60, 2000000000);
+    s->SongList.assignItems({"A", "huge"});
+    s->SongList.setItemIndex(0);
+    try {
+        s->BitBtn12Click();
+        ADD_FAILURE() << "the play list was built";
+    } catch (const Exception& error) {
+        EXPECT_NE(std::string(error.what()).find("too long to play"), std::string::npos) << error.what();
+    }
+    EXPECT_FALSE(s->DXTimer1.Enabled());
+    EXPECT_TRUE(s->MainPlay.items().empty());
+}
+
 } // namespace
 } // namespace dt
