@@ -6,12 +6,8 @@
 #include "render/MixMath.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace dt::wavaudio {
 
