@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 HOME_DIR ?= $(if $(DRUMTIDE_HOME),$(DRUMTIDE_HOME),$(HOME)/Drumtide)
 
-.PHONY: all deps configure build test run bench clean fuzz test-asan test-tsan soak
+.PHONY: all deps configure build test run bench clean fuzz configure-asan test-asan test-tsan soak
 
 all: build
 
@@ -58,9 +58,11 @@ fuzz:
 	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz-targets
 	FUZZ_SECONDS=$(FUZZ_SECONDS) fuzz/run-fuzzers.sh $(FUZZ_BUILD)
 
-test-asan: deps
+configure-asan: deps
 	@if [ ! -f $(ASAN_BUILD)/build.ninja ]; then \
 	  cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRUMTIDE_SANITIZE=address,undefined; fi
+
+test-asan: configure-asan
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target $(TEST_PROGRAMS)
 	cd $(ASAN_BUILD) && $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) -E '_NOT_BUILT$$'
 
@@ -74,9 +76,7 @@ test-tsan: deps
 # kit switches and Stop/Play, under AddressSanitizer (leaks reported at the
 # end).  SOAK_SECONDS shortens it.  The sanitizer's quarantine of freed
 # memory is kept small so the resident memory printed is the program's.
-soak: deps
-	@if [ ! -f $(ASAN_BUILD)/build.ninja ]; then \
-	  cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DDRUMTIDE_SANITIZE=address,undefined; fi
+soak: configure-asan
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target bench_soakbench drumtide-assets
 	$(SANITIZER_ENV) ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=1 \
 	  $(ASAN_BUILD)/bench/bench_soakbench $(ASAN_BUILD)/assets

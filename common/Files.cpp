@@ -96,6 +96,16 @@ bool writeAllBytes(int fd, const uint8_t* data, size_t size)
     return true;
 }
 
+namespace {
+
+// Where a replacement is written until it takes the file's place.
+std::string replacementSibling(const std::string& path)
+{
+    return path + ".saving";
+}
+
+} // namespace
+
 int createReplacement(const std::string& path)
 {
     const std::string message = "Cannot create file " + path;
@@ -106,7 +116,7 @@ int createReplacement(const std::string& path)
     // for root, whom the permission bits alone do not stop).
     if (replacing && ((old.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0 || ::access(path.c_str(), W_OK) != 0))
         throw EFCreateError(message);
-    const std::string sibling = path + ".saving";
+    const std::string sibling = replacementSibling(path);
     const int fd = ::open(sibling.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0)
         throw EFCreateError(message);
@@ -117,7 +127,7 @@ int createReplacement(const std::string& path)
 
 void commitReplacement(const std::string& path, int fd, bool written)
 {
-    const std::string sibling = path + ".saving";
+    const std::string sibling = replacementSibling(path);
     written = written && ::fsync(fd) == 0;
     const bool closed = ::close(fd) == 0;
     if (!written || !closed || std::rename(sibling.c_str(), path.c_str()) != 0) {
@@ -129,7 +139,7 @@ void commitReplacement(const std::string& path, int fd, bool written)
 void abandonReplacement(const std::string& path, int fd)
 {
     ::close(fd);
-    std::remove((path + ".saving").c_str());
+    std::remove(replacementSibling(path).c_str());
 }
 
 void saveFileAtomic(const std::string& path, const std::vector<uint8_t>& bytes)

@@ -57,14 +57,15 @@ void TSequence::BuildPlaySequence(int start)
         StepInterval = 2 * d;
         Label6.setCaption(tempoReadout(d));
         Edit2.setText(StringGrid1.cell(0, 0));
-        steps += static_cast<int64_t>(std::max(Loop.value(), 1)) * length;
+        const int loops = std::max(Loop.value(), 1);
+        steps += static_cast<int64_t>(loops) * length;
         if (steps > MaxPlaySteps)
             throw Exception("The play list is too long to play: more than " + intToStr(MaxPlaySteps)
                             + " steps with the loops of its patterns");
 
         sequence.push_back("//");
         sequence.push_back(intToStr(d));
-        for (int loop = 0; loop < std::max(Loop.value(), 1); ++loop)
+        for (int loop = 0; loop < loops; ++loop)
             for (int row = 2; row <= length + 1; ++row)
                 for (int column = 1; column <= 6; ++column)
                     sequence.push_back(StringGrid1.cell(column, row));
