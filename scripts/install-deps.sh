@@ -15,6 +15,16 @@ packages=(
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang libclang-rt-14-dev)
 fi
+# `make package` and `make package-check` (scripts/install-deps.sh package)
+# also need the package builder's tools, the validators of the desktop
+# entry, AppStream file and man pages, and the desktop's MIME tools
+# (xdg-mime asks `mimetype`, or `gio` on GNOME, for a file's type, and
+# reads the MIME database and desktop entry caches that dpkg's triggers
+# rebuild).
+if [ "${1:-}" = package ]; then
+  packages+=(dpkg-dev file appstream desktop-file-utils mandoc man-db
+             xdg-utils libfile-mimeinfo-perl libglib2.0-bin shared-mime-info)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,4 +1,5 @@
 #include "Catalogue.h"
+#include "DocumentIcons.h"
 
 #include <QDir>
 #include <QFile>
@@ -75,7 +76,8 @@ QImage contactSheet(const std::vector<dt::art::Picture>& pictures)
 } // namespace
 
 // drumtide-make-artwork FOLDER [--sheet FILE]: draws the skin's pictures
-// into FOLDER as PNG files, with artwork.qrc listing them.
+// into FOLDER as PNG files, with artwork.qrc listing them, and the file
+// types' icons, which are installed rather than embedded.
 int main(int argc, char** argv)
 {
     // Pictures are drawn off screen; the build machine may have no display.
@@ -95,8 +97,14 @@ int main(int argc, char** argv)
         for (const auto& picture : pictures)
             writePng(picture.image, folder.filePath(picture.name + ".png"));
         writeResourceList(pictures, folder);
-        if (withSheet)
-            writePng(contactSheet(pictures), arguments[3]);
+        const std::vector<dt::art::Picture> icons = dt::art::documentIcons();
+        for (const auto& icon : icons)
+            writePng(icon.image, folder.filePath(icon.name + ".png"));
+        if (withSheet) {
+            std::vector<dt::art::Picture> everything = pictures;
+            everything.insert(everything.end(), icons.begin(), icons.end());
+            writePng(contactSheet(everything), arguments[3]);
+        }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "drumtide-make-artwork: %s\n", e.what());
         return 1;
