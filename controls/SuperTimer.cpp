@@ -15,9 +15,6 @@ namespace dt {
 
 namespace {
 
-// The worker spins, rather than sleeps, for this last part of each interval.
-constexpr int SpinMs = 50;
-
 int niceness(TThreadPriority priority)
 {
     switch (priority) {
@@ -42,15 +39,15 @@ public:
         return registered;
     }
 
-    TickEvent(uint64_t generation, std::chrono::steady_clock::time_point firedAt)
+    TickEvent(uint64_t generation, std::chrono::steady_clock::time_point dueAt)
         : QEvent(type())
         , generation(generation)
-        , firedAt(firedAt)
+        , dueAt(dueAt)
     {
     }
 
     const uint64_t generation;
-    std::chrono::steady_clock::time_point firedAt;
+    const std::chrono::steady_clock::time_point dueAt;
 };
 
 } // namespace
@@ -167,11 +164,11 @@ bool TSuperTimer::event(QEvent* event)
     if (event->type() != TickEvent::type())
         return QObject::event(event);
     const auto* tick = static_cast<TickEvent*>(event);
-    deliver(tick->generation, tick->firedAt);
+    deliver(tick->generation, tick->dueAt);
     return true;
 }
 
-void TSuperTimer::deliver(uint64_t generation, std::chrono::steady_clock::time_point firedAt)
+void TSuperTimer::deliver(uint64_t generation, std::chrono::steady_clock::time_point dueAt)
 {
     struct Release {
         TSuperTimer* timer;
@@ -190,12 +187,12 @@ void TSuperTimer::deliver(uint64_t generation, std::chrono::steady_clock::time_p
         return;
     }
     ++delivered_;
-    // While the handler runs, TickTime() tells when this tick fired.
-    struct Fired {
+    // While the handler runs, TickTime() tells when this tick was due.
+    struct Due {
         TSuperTimer* timer;
-        ~Fired() { timer->tickTime_ = {}; }
-    } fired{this};
-    tickTime_ = firedAt;
+        ~Due() { timer->tickTime_ = {}; }
+    } due{this};
+    tickTime_ = dueAt;
     try {
         DoTimer();
     } catch (const std::exception& error) {
@@ -221,22 +218,20 @@ void TSuperTimer::run()
         const uint64_t generation = generation_;
         auto changed = [this, generation] { return ending_ || generation_ != generation; };
 
-        const int interval = interval_;
-        if (interval > SpinMs) {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(interval - SpinMs);
-            if (wake_.wait_until(lock, until, changed))
-                continue;
+        const int64_t due = nextDue_;
+        if (WaitForDue) {
+            const int interval = interval_;
+            lock.unlock();
+            WaitForDue(due, interval, changed);
+            lock.lock();
+        } else {
+            const std::chrono::steady_clock::time_point dueAt{std::chrono::milliseconds(due)};
+            wake_.wait_until(lock, dueAt, changed);
         }
-
-        lock.unlock();
-        int64_t now = NowMs();
-        while (now < nextDue_ && !changed()) {
-            std::this_thread::yield();
-            now = NowMs();
-        }
-        const auto firedAt = std::chrono::steady_clock::now();
-        lock.lock();
         if (changed())
+            continue;
+        const int64_t now = NowMs();
+        if (now < due)
             continue;
 
         // The next due time counts from the end of this wait, so a late tick
@@ -246,7 +241,8 @@ void TSuperTimer::run()
         elapsed_ = countDown_ ? elapsedBase_ - run : run + elapsedBase_;
         pending_ = true;
         lock.unlock();
-        QCoreApplication::postEvent(this, new TickEvent(generation, firedAt));
+        const std::chrono::steady_clock::time_point dueAt{std::chrono::milliseconds(due)};
+        QCoreApplication::postEvent(this, new TickEvent(generation, dueAt));
         lock.lock();
         wake_.wait(lock, [this] { return !pending_ || ending_; });
     }

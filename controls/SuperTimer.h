@@ -16,10 +16,13 @@ enum class TThreadPriority { Idle, Lowest, Lower, Normal, Higher, Highest, TimeC
 
 // A timer that fires OnTimer on the thread that created it (the GUI thread)
 // every Interval milliseconds, more precisely than a queued timer: its own
-// worker thread sleeps through most of the interval, spins on the steady
-// clock for the last 50 ms, then hands the tick over and waits until it has
-// been handled.  Times are whole milliseconds of the steady clock, held in
-// 64 bits, so they never wrap.
+// worker thread sleeps until the tick is due (an absolute wait on the steady
+// clock, which disabling or destroying the timer cuts short), then hands the
+// tick over and waits until it has been handled.  The sleep wakes a fraction
+// of a millisecond late; that and the hand-over do not reach the sound,
+// because a tick's hits are stamped with the time it was due (TickTime).
+// Times are whole milliseconds of the steady clock, held in 64 bits, so they
+// never wrap.
 //
 // A tick already handed over when the timer is disabled from outside a tick
 // (a Stop button) is dropped when it arrives, so OnTimer never runs for a
@@ -79,10 +82,17 @@ public:
 
     // The clock the timer runs on.
     static int64_t NowMs();
-    // The moment the tick being handled fired on the worker, before its
-    // hand-over to this thread; the epoch outside a tick.  Sounds a tick
-    // starts are stamped with it, so hand-over delays do not move them.
+    // The moment the tick being handled was due (its NextDue); the epoch
+    // outside a tick.  Sounds a tick starts are stamped with it, so neither
+    // the worker's wake-up nor the hand-over to this thread moves them.
     std::chrono::steady_clock::time_point TickTime() const { return tickTime_; }
+
+    // How the worker waits for a due time, with the timer's lock released:
+    // it returns once the clock has reached dueMs or `changed` holds.  Empty
+    // (the default) sleeps; a benchmark puts a different wait here to
+    // compare against.  Set it only while the timer is disabled.
+    using DueWait = std::function<void(int64_t dueMs, int intervalMs, const std::function<bool()>& changed)>;
+    DueWait WaitForDue;
 
 protected:
     bool event(QEvent* event) override;
@@ -90,7 +100,7 @@ protected:
 private:
     void run();
     void applyPriority();
-    void deliver(uint64_t generation, std::chrono::steady_clock::time_point firedAt);
+    void deliver(uint64_t generation, std::chrono::steady_clock::time_point dueAt);
 
     std::atomic<bool> enabled_{false};
     std::atomic<uint16_t> interval_{1000};

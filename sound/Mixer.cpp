@@ -119,6 +119,11 @@ uint64_t SoundMixer::framesRendered() const
     return core_->framesRendered();
 }
 
+uint64_t SoundMixer::lateStarts() const
+{
+    return core_->lateStarts();
+}
+
 uint32_t SoundMixer::latencyFrames() const
 {
     return core_->latencyFrames();

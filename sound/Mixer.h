@@ -28,15 +28,20 @@ class MixerCore;
 //
 // Timing: every change is stamped with the mixer's clock and heard exactly
 // latencyFrames() after the stamp.  Each render() notes the clock and the
-// frames produced so far; stamps map to output frames through a smoothed
-// line over those notes, so two calls a timer tick apart are heard exactly
-// that far apart, whatever the size and timing of the pulls.  With a clock
-// that stands still between pulls, a change is heard latencyFrames() after
-// the start of the first render() that follows it.
+// frames produced so far; stamps map to output frames through a line fitted
+// to the early edge of those notes, which moves only a few microseconds per
+// pull once a play has been placed on it (MixerDeviceClock.h), so two calls a
+// timer tick apart are heard exactly that far apart, whatever the size and
+// timing of the pulls.  With a clock that stands still between pulls, a
+// change is heard latencyFrames() after the start of the first render() that
+// follows it.  A change whose frame has already been mixed when render()
+// takes it (stamped more than the latency back) is heard at once.
+//
 // While a scope is alive, changes made on this thread are stamped with the
 // given moment instead of the clock's now: a timer tick stamps the hits it
-// starts with the moment it fired, so the hand-over to the GUI thread does
-// not move them.  The epoch (a default time point) leaves the clock in use.
+// starts with the moment it was due, so neither the timer's wake-up nor the
+// hand-over to the GUI thread moves them.  The epoch (a default time point)
+// leaves the clock in use.
 class StampScope {
 public:
     explicit StampScope(std::chrono::steady_clock::time_point at);
@@ -89,6 +94,8 @@ public:
     void render(int16_t* stereoOut, size_t frames);
 
     uint64_t framesRendered() const;
+    // Plays that came too late for their frame and started at once.
+    uint64_t lateStarts() const;
     uint32_t latencyFrames() const;
     std::chrono::steady_clock::time_point now() const;
     PcmFormat outputFormat() const { return PcmFormat::make(kOutputRate, 16, kOutputChannels); }

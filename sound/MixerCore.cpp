@@ -9,17 +9,6 @@ namespace {
 
 constexpr uint64_t kUnitStep = uint64_t(1) << 32;
 constexpr uint64_t kFractionMask = kUnitStep - 1;
-constexpr double kNominalNsPerFrame = 1e9 / MixerCore::kOutputRate;
-
-// The device reference is smoothed by a second-order loop: device callbacks
-// arrive with a few milliseconds of jitter, and every start would carry that
-// jitter without it.  The loop starts wide open (a running average) and
-// narrows to kPhaseGain, about 0.3 Hz at 1024-frame periods.  A reference
-// further off than kResyncNs (a stall, the first callbacks) is taken as it
-// is.
-constexpr double kPhaseGain = 0.05;
-constexpr double kResyncNs = 15e6;
-
 template <int Bits>
 inline float sampleAt(const uint8_t* data, size_t index)
 {
@@ -145,7 +134,6 @@ MixerCore::MixerCore(MixClock clock, uint32_t latencyFrames)
     for (uint32_t slot = kMaxVoices; slot > 0; --slot)
         freeSlots_.push_back(slot - 1);
     owners_.assign(kMaxVoices, nullptr);
-    nsPerFrame_ = kNominalNsPerFrame;
 }
 
 MixerCore::~MixerCore() = default;
@@ -235,48 +223,16 @@ uint64_t MixerCore::submit(Command&& command)
     return seq;
 }
 
-void MixerCore::updateReference(int64_t nowNs)
-{
-    const uint64_t frames = framesDone_;
-    if (haveReference_ && nowNs > lastRawNs_ && frames > anchorFrames_) {
-        const double elapsed = static_cast<double>(frames - anchorFrames_);
-        const double predicted = anchorNs_ + elapsed * nsPerFrame_;
-        const double error = static_cast<double>(nowNs - epochNs_) - predicted;
-        if (std::fabs(error) < kResyncNs) {
-            ++updates_;
-            const double phaseGain = std::max(kPhaseGain, 1.0 / (updates_ + 1));
-            const double rateGain = kPhaseGain * kPhaseGain / 2;
-            anchorNs_ = predicted + phaseGain * error;
-            nsPerFrame_ = std::clamp(nsPerFrame_ + rateGain * error / elapsed,
-                                     kNominalNsPerFrame * 0.9, kNominalNsPerFrame * 1.1);
-            anchorFrames_ = frames;
-            lastRawNs_ = nowNs;
-            return;
-        }
-    }
-    if (!haveReference_) {
-        haveReference_ = true;
-        epochNs_ = nowNs;
-    }
-    // A clock standing still, a stall or the first callback: take the
-    // reference as it is.
-    anchorNs_ = static_cast<double>(nowNs - epochNs_);
-    anchorFrames_ = frames;
-    lastRawNs_ = nowNs;
-    updates_ = 0;
-}
-
 int64_t MixerCore::targetFrame(int64_t stampNs) const
 {
-    const double sinceAnchor = static_cast<double>(stampNs - epochNs_) - anchorNs_;
-    return std::llround(static_cast<double>(anchorFrames_) + sinceAnchor / nsPerFrame_) + latencyFrames_;
+    return std::llround(deviceClock_.frameAt(stampNs)) + latencyFrames_;
 }
 
 void MixerCore::render(int16_t* stereoOut, size_t frames)
 {
     if (frames == 0)
         return;
-    updateReference(nowNs());
+    deviceClock_.note(nowNs(), framesDone_);
     while (frames > 0) {
         const uint32_t block = static_cast<uint32_t>(std::min<size_t>(frames, kBlockFrames));
         renderBlock(stereoOut, block);
@@ -293,9 +249,15 @@ void MixerCore::renderBlock(int16_t* out, uint32_t frames)
     uint32_t cursor = 0;
     while (Command* command = commands_.front()) {
         if (!command->targetKnown) {
+            const int64_t target = targetFrame(command->stampNs);
+            if (command->kind == CommandKind::Play) {
+                if (target < blockStart)
+                    lateStarts_.fetch_add(1, std::memory_order_relaxed);
+                deviceClock_.hold();
+            }
             // Commands keep their order even when the reference moves
             // between two of them.
-            command->target = std::max(targetFrame(command->stampNs), lastTarget_);
+            command->target = std::max(target, lastTarget_);
             command->targetKnown = true;
             lastTarget_ = command->target;
         }

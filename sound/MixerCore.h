@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sound/MixerClock.h"
+#include "sound/MixerDeviceClock.h"
 #include "sound/MixerRing.h"
 #include "sound/MixerTypes.h"
 
@@ -112,6 +113,9 @@ public:
     void render(int16_t* stereoOut, size_t frames);
 
     uint64_t framesRendered() const { return framesRendered_.load(std::memory_order_acquire); }
+    // Plays whose frame had already been mixed when the audio thread took
+    // them (their stamp lay more than the latency back): they start at once.
+    uint64_t lateStarts() const { return lateStarts_.load(std::memory_order_relaxed); }
     uint32_t latencyFrames() const { return latencyFrames_; }
     std::chrono::steady_clock::time_point now() const;
 
@@ -119,7 +123,6 @@ private:
     void collectReturns();
     void flushPendingReleases();
 
-    void updateReference(int64_t nowNs);
     int64_t targetFrame(int64_t stampNs) const;
     void renderBlock(int16_t* out, uint32_t frames);
     bool apply(Command& command);
@@ -148,15 +151,10 @@ private:
     std::unique_ptr<float[]> mix_;
     uint64_t framesDone_ = 0;
     int64_t lastTarget_ = 0;
-    bool haveReference_ = false;
-    int64_t epochNs_ = 0;
-    int64_t lastRawNs_ = 0;
-    double anchorNs_ = 0.0;
-    uint64_t anchorFrames_ = 0;
-    double nsPerFrame_ = 0.0;
-    uint32_t updates_ = 0;
+    DeviceClock deviceClock_;
 
     std::atomic<uint64_t> framesRendered_{0};
+    std::atomic<uint64_t> lateStarts_{0};
     std::atomic<uint64_t> writes_{0};
 };
 

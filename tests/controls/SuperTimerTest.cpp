@@ -1,4 +1,5 @@
 #include "controls/SuperTimer.h"
+#include "sound/Mixer.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -270,6 +273,71 @@ TEST(SuperTimer, ACountingDownTimerStopsWhenNothingIsLeft)
     for (size_t i = 0; i + 1 < elapsed.size(); ++i) {
         EXPECT_GT(elapsed[i], 0);
         EXPECT_GT(elapsed[i], elapsed[i + 1]);
+    }
+}
+
+// The hits a tick plays are stamped with the moment the tick was due, so a
+// GUI thread that gets to the tick late moves nothing in the sound while it
+// stays inside the output latency; later than that the hit starts at once
+// and is counted as late.  The mixer is offline, kept in step with the
+// steady clock by the test.
+TEST(SuperTimer, ATickHandledLateStillSoundsAtItsDueFrame)
+{
+    using std::chrono::steady_clock;
+    const struct { int handledLateMs; bool onItsFrame; } cases[] = {{0, true}, {20, true}, {60, false}};
+    for (const auto& c : cases) {
+        ManualClock clock(steady_clock::now());
+        SoundMixer mixer(clock.function());
+        const auto start = clock.now();
+        auto frameOf = [&](steady_clock::time_point t) {
+            return std::chrono::duration<double>(t - start).count() * SoundMixer::kOutputRate;
+        };
+        std::vector<int16_t> out;
+        auto pullUntil = [&](double frame) {
+            while (out.size() / 2 < frame) {
+                const size_t at = out.size();
+                clock.set(start + std::chrono::nanoseconds(std::llround(at / 2 * 1e9 / SoundMixer::kOutputRate)));
+                out.resize(at + 2 * 256);
+                mixer.render(out.data() + at, 256);
+            }
+        };
+        std::vector<int16_t> click(64, 16384);
+        auto hit = mixer.createBuffer(PcmFormat::make(44100, 16, 1), 128, MixerFlags::ControlAll);
+        void* region = nullptr;
+        uint32_t bytes = 0;
+        ASSERT_EQ(hit->lock(0, 128, &region, &bytes, nullptr, nullptr), MixOk);
+        std::memcpy(region, click.data(), bytes);
+        hit->unlock(region, bytes);
+
+        TSuperTimer timer;
+        timer.SetInterval(20);
+        uint64_t callFrame = 0;
+        bool ticked = false;
+        timer.OnTimer = [&] {
+            pullUntil(frameOf(timer.TickTime() + std::chrono::milliseconds(c.handledLateMs)));
+            callFrame = out.size() / 2;
+            clock.set(start + std::chrono::nanoseconds(std::llround(callFrame * 1e9 / SoundMixer::kOutputRate)));
+            {
+                const StampScope stamp(timer.TickTime());
+                hit->play(false);
+            }
+            timer.SetEnabled(false);
+            ticked = true;
+        };
+        pullUntil(1024);
+        timer.SetEnabled(true);
+        const steady_clock::time_point due{std::chrono::milliseconds(timer.NextDue())};
+        ASSERT_TRUE(runEventsUntil([&] { return ticked; }));
+        pullUntil(static_cast<double>(callFrame) + 8192);
+
+        int64_t onset = -1;
+        for (size_t f = 0; f < out.size() / 2 && onset < 0; ++f)
+            if (out[2 * f] != 0)
+                onset = static_cast<int64_t>(f);
+        const int64_t expected = c.onItsFrame ? std::llround(frameOf(due)) + mixer.latencyFrames()
+                                              : static_cast<int64_t>(callFrame);
+        EXPECT_EQ(onset, expected) << "handled " << c.handledLateMs << " ms late";
+        EXPECT_EQ(mixer.lateStarts(), c.onItsFrame ? 0u : 1u) << "handled " << c.handledLateMs << " ms late";
     }
 }
 

@@ -221,6 +221,7 @@ TEST(MixerTiming, ACallStampedLongBeforeAPullIsHeardAtItsStartNotLost)
     EXPECT_EQ(out[0], 5000);
     EXPECT_EQ(out[2 * 99], 5000);
     EXPECT_EQ(out[2 * 100], 0);
+    EXPECT_EQ(mixer.lateStarts(), 1u) << "counted as a start that came too late";
 }
 
 TEST(MixerTiming, WithTheClockStandingStillACallIsHeardOneLatencyIntoTheNextPull)
