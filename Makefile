@@ -80,3 +80,25 @@ soak: configure-asan
 	cmake --build $(ASAN_BUILD) -j $(JOBS) --target bench_soakbench drumtide-assets
 	$(SANITIZER_ENV) ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:quarantine_size_mb=1 \
 	  $(ASAN_BUILD)/bench/bench_soakbench $(ASAN_BUILD)/assets
+
+# The Debian package.  `make package` configures BUILD for the /usr prefix,
+# since the launcher, the desktop entry and the Help menu's home page hold
+# the paths they are installed at, builds what the package holds and leaves
+# BUILD/drumtide_VERSION-1_ARCH.deb.  `make package-check` installs that
+# package on this machine (as root), checks what it put in place, starts its
+# programs under Xvfb and removes it again.
+PACKAGE_CONFIG = -DCMAKE_INSTALL_PREFIX=/usr -DCMAKE_INSTALL_DOCDIR=share/doc/drumtide \
+  -DDRUMTIDE_HOME_PAGE=file:///usr/share/doc/drumtide/README.md
+PACKAGE_TARGETS = drumtide drumtide-render drumtide-assets drumtide-man
+
+.PHONY: package package-check
+
+package: configure
+	@scripts/install-deps.sh package
+	cmake -S . -B $(BUILD) $(PACKAGE_CONFIG) >/dev/null
+	cmake --build $(BUILD) -j $(JOBS) --target $(PACKAGE_TARGETS)
+	rm -f $(BUILD)/drumtide_*.deb
+	cd $(BUILD) && cpack -G DEB
+
+package-check: package
+	@scripts/package-check.sh $(BUILD)

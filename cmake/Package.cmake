@@ -27,8 +27,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "gstreamer1.0-plugins-good, gstreamer1.0-libav, xdg-utils")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[drum-pattern sequencer
-Drumtide builds drum patterns in a six-channel grid of up to 64 steps,
+# CPack puts the summary above this text as the description's first line.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION [=[Drumtide builds drum patterns in a six-channel grid of up to 64 steps,
 plays them at a tempo set with a knob, keeps them in a pattern library and
 arranges them in a play list that plays as a song. It saves songs, renders
 a song to one WAV file, builds drum kits from WAV files and tunes 32 user
