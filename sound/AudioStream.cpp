@@ -4,6 +4,7 @@
 #include "common/Files.h"
 #include "sound/DXSound.h"
 #include "sound/Mixer.h"
+#include "sound/MixerBuffer.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -53,6 +54,11 @@ void showError(const std::string& text)
     else
         qWarning("%s", text.c_str());
 }
+
+// Restarts faster than the output latency keep several retired rings in
+// flight; more than this are let go (the output keeps their bytes alive
+// until it is done with them).
+constexpr size_t kSpareRings = 3;
 
 [[noreturn]] void streamNotSet()
 {
@@ -228,6 +234,13 @@ void TAudioStream::SetWaveStream(TCustomWaveStream* stream)
 void TAudioStream::makeRing()
 {
     releaseRing();
+    auto ring = newRing();
+    ringSize_ = static_cast<int32_t>(ring->BufferBytes());
+    buffer_ = std::move(ring);
+}
+
+std::unique_ptr<TDirectSoundBuffer> TAudioStream::newRing() const
+{
     const WaveFormat format = waveStream_->FormatInfo();
     // The ring holds BufferLength of sound in whole frames.  The byte rate is
     // worked out from the frame size rather than taken from the header's
@@ -246,14 +259,46 @@ void TAudioStream::makeRing()
                                          waveStream_->FormatSize());
     if (!made)
         throw EDirectSoundBufferError(formatMessage("%s cannot be made", "Sound Buffer"));
-    buffer_ = std::move(ring);
-    ringSize_ = static_cast<int32_t>(bytes);
+    return ring;
 }
 
 void TAudioStream::releaseRing()
 {
+    spareRings_.clear();
     buffer_.reset();
     ringSize_ = 0;
+}
+
+// A ring the output no longer reads, with the current ring's settings: the
+// current one itself when it is quiet, else a quiet spare or a new ring.
+// The current ring then stops at the same stamped frame the restart starts
+// at, and goes to the spares, so it sounds its own bytes up to that frame.
+std::unique_ptr<TDirectSoundBuffer> TAudioStream::quietRing()
+{
+    auto quiet = [](TDirectSoundBuffer& ring) {
+        MixerBuffer* platform = ring.Platform();
+        return platform && platform->quiet() && !(ring.Status() & DSBStatus::BufferLost);
+    };
+    if (quiet(*buffer_))
+        return std::move(buffer_);
+    std::unique_ptr<TDirectSoundBuffer> ring;
+    for (auto it = spareRings_.begin(); it != spareRings_.end(); ++it) {
+        if (*it && quiet(**it)) {
+            ring = std::move(*it);
+            spareRings_.erase(it);
+            break;
+        }
+    }
+    if (!ring)
+        ring = newRing();
+    ring->SetFrequency(buffer_->Frequency());
+    ring->SetPan(buffer_->Pan());
+    ring->SetVolume(buffer_->Volume());
+    buffer_->Stop();
+    if (spareRings_.size() >= kSpareRings)
+        spareRings_.erase(spareRings_.begin());
+    spareRings_.push_back(std::move(buffer_));
+    return ring;
 }
 
 const uint8_t* TAudioStream::Format() const
@@ -298,6 +343,9 @@ void TAudioStream::restartRing()
     if (!buffer_)
         throw EDirectSoundBufferError(formatMessage("%s not made", "IDirectSoundBuffer"));
     stopRequested_ = false;
+    // Rewriting a ring the output may still be reading would be heard: the
+    // restart fills a quiet one.
+    buffer_ = quietRing();
     buffer_->Stop();
     writeOffset_ = 0;
     previousCursor_ = 0;

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 class QObject;
 
@@ -151,6 +152,8 @@ private:
     friend class AudioStreamReceiver;
 
     void makeRing();
+    std::unique_ptr<TDirectSoundBuffer> newRing() const;
+    std::unique_ptr<TDirectSoundBuffer> quietRing();
     void releaseRing();
     void restartRing();
     void writeRing(int32_t count);
@@ -165,6 +168,9 @@ private:
 
     TDXSound* device_;
     std::unique_ptr<TDirectSoundBuffer> buffer_;
+    // Rings retired by a restart while they could still be heard, kept to be
+    // used again once the output has stopped reading them.
+    std::vector<std::unique_ptr<TDirectSoundBuffer>> spareRings_;
     int32_t writeOffset_ = 0;
     int32_t previousCursor_ = 0;
     int32_t ringSize_ = 0;

@@ -86,9 +86,10 @@ void MixerBuffer::markLost()
     Command command;
     command.kind = CommandKind::Stop;
     command.slot = static_cast<uint32_t>(slot_);
-    if (core_->submit(std::move(command))) {
+    if (const uint64_t seq = core_->submit(std::move(command))) {
         playing_ = false;
         looping_ = false;
+        stopSeq_ = seq;
     }
 }
 
@@ -220,10 +221,12 @@ MixResult MixerBuffer::stop()
     Command command;
     command.kind = CommandKind::Stop;
     command.slot = static_cast<uint32_t>(slot_);
-    if (!core_->submit(std::move(command)))
+    const uint64_t seq = core_->submit(std::move(command));
+    if (!seq)
         return MixOutOfMemory;
     playing_ = false;
     looping_ = false;
+    stopSeq_ = seq;
     return MixOk;
 }
 
@@ -272,6 +275,21 @@ uint32_t MixerBuffer::status()
     if (playing_)
         bits |= MixerStatus::Playing | (looping_ ? MixerStatus::Looping : 0);
     return bits;
+}
+
+bool MixerBuffer::quiet()
+{
+    auto guard = core_->guard();
+    if (isPrimary())
+        return true;
+    refreshEnded();
+    if (playing_)
+        return false;
+    if (playSeq_ == 0)
+        return true;
+    const auto& report = core_->report(static_cast<uint32_t>(slot_));
+    return report.endedPlaySeq.load(std::memory_order_acquire) == playSeq_ ||
+           report.appliedSeq.load(std::memory_order_acquire) >= stopSeq_;
 }
 
 MixResult MixerBuffer::setVolume(int32_t volume)

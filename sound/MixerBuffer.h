@@ -59,6 +59,11 @@ public:
     MixResult setCurrentPosition(uint32_t position);
     // MixerStatus bits: Playing, Looping (with Playing), Lost.
     uint32_t status();
+    // Whether the output has stopped reading this buffer's bytes: it is not
+    // playing, and its last stop (or the end of a one-shot) has been carried
+    // out.  Until then a stopped buffer may still be heard for up to one
+    // latency, and bytes rewritten in it would be heard with it.
+    bool quiet();
 
     // Hundredths of a decibel, -10000 .. 0.
     MixResult setVolume(int32_t volume);
@@ -122,6 +127,7 @@ private:
     bool playing_ = false;
     bool looping_ = false;
     uint64_t playSeq_ = 0;
+    uint64_t stopSeq_ = 0;
     uint64_t positionSeq_ = 0;
     uint32_t expectedPosition_ = 0;
 };

@@ -150,6 +150,29 @@ TEST(MixerPlayback, AReleasedBufferFallsSilentWhilePlaying)
     EXPECT_EQ(rig.onset(2048 + rig.mixer.latencyFrames()), -1);
 }
 
+// A buffer's bytes may be rewritten unheard only once the output has
+// stopped reading them: a stop is heard one latency after the call, and
+// until then the buffer is not quiet.
+TEST(MixerPlayback, ABufferIsQuietOnlyOnceItsStopIsHeard)
+{
+    MixerRig rig;
+    auto ring = makeConstant(rig.mixer, 20000, 3000);
+    auto shot = makeConstant(rig.mixer, 300, 3000);
+    EXPECT_TRUE(ring->quiet()) << "never played";
+    rig.pull(1024);
+    rig.at(1024);
+    ring->play(true);
+    shot->play(false);
+    EXPECT_FALSE(ring->quiet()) << "playing";
+    rig.pullUntil(4096);
+    rig.at(4096);
+    ring->stop();
+    EXPECT_FALSE(ring->quiet()) << "stopped, but heard for one more latency";
+    rig.pullUntil(4096 + rig.mixer.latencyFrames() + 1024);
+    EXPECT_TRUE(ring->quiet()) << "its stop has been heard";
+    EXPECT_TRUE(shot->quiet()) << "a one-shot that played to its end";
+}
+
 // The start of a sound hit at each stamp, found in the output.
 std::vector<int64_t> onsets(const MixerRig& rig, uint64_t gap)
 {

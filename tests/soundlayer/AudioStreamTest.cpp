@@ -5,6 +5,7 @@
 #include "common/Stream.h"
 #include "sound/AudioStream.h"
 #include "sound/DXSound.h"
+#include "sound/Mixer.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +227,63 @@ TEST_F(AudioStreamTest, StopThenPlayResumesWhereItStopped)
     player.SetPosition(0);
     sound.pull(4096);
     EXPECT_EQ(sound.left(again), 1);
+}
+
+// A long sample hit again once it has played past its one-second ring: the
+// restart is heard one latency after the call (or after the tick it was
+// stamped with), the old voice plays on up to that frame from where it was,
+// and from it on the sample's start plays.  No frame may come from anywhere
+// else, however the ring is rewritten behind the scenes.  The same when the
+// player was stopped a moment before, as a Stop button then a play does.
+TEST_F(AudioStreamTest, ARestartPastTheRingNeverSoundsBytesFromTheWrongPosition)
+{
+    const struct { const char* name; int stampedBackMs; bool stopFirst; } cases[] = {
+        {"restart at once", 0, false},
+        {"restart stamped with a tick 5 ms back", 5, false},
+        {"stop, then play again", 0, true},
+    };
+    for (const auto& c : cases) {
+        constexpr int Frames = 150000;
+        MemoryWave image(test::rampWave(Frames));
+        TAudioStream player(device);
+        player.AutoUpdate = false;
+        player.SetWaveStream(&image.wave);
+        const uint64_t heard = playNow(player);
+        paced(player, 30); // 66150 frames: the ring has wrapped
+        sound.now();
+        const uint64_t call = sound.frames();
+        uint64_t oldUntil = call + sound.latency();
+        uint64_t restart = oldUntil;
+        if (c.stopFirst) {
+            player.Stop();
+            sound.pull(256);
+            sound.now();
+            restart = sound.frames() + sound.latency();
+            player.SetPosition(0);
+            player.Play();
+        } else {
+            const uint64_t stampFrame = call - static_cast<uint64_t>(c.stampedBackMs) * 44100 / 1000;
+            oldUntil = restart = stampFrame + sound.latency();
+            const StampScope stamp(sound.timeOfFrame(static_cast<double>(stampFrame)));
+            player.SetPosition(0);
+            player.Play();
+        }
+        paced(player, 10);
+
+        int wrong = 0;
+        uint64_t firstWrong = 0;
+        for (uint64_t f = call; f < sound.frames(); ++f) {
+            int expected = 0;
+            if (f < oldUntil)
+                expected = static_cast<int>((f - heard) % 32767) + 1;
+            else if (f >= restart)
+                expected = static_cast<int>((f - restart) % 32767) + 1;
+            if (sound.left(f) != expected && wrong++ == 0)
+                firstWrong = f;
+        }
+        EXPECT_EQ(wrong, 0) << c.name << ": first wrong frame " << firstWrong << ", the restart is heard from "
+                            << restart;
+    }
 }
 
 TEST_F(AudioStreamTest, SettingsGoToTheRing)
