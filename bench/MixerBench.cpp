@@ -1,6 +1,9 @@
 // Mixer figures: CPU time per second of output with many voices sounding,
-// and how exactly stamped starts land compared with starts that wait for
-// the next device period.
+// and how evenly stamped starts land through a device whose callbacks come
+// early or late at random, compared with starts that wait for the next
+// device period: the gaps between consecutive hits against their mean, from
+// the first hit after the device opened, and the hits that came too late
+// for their frame.
 
 #include "sound/Mixer.h"
 
@@ -82,6 +85,7 @@ double cpuPerSecond(int voices, double seconds)
 struct Deviation {
     double maxMs = 0;
     double rmsMs = 0;
+    uint64_t late = 0;
 };
 
 // 64 hits 120 ms apart, played through a simulated device that pulls 1024
@@ -136,29 +140,32 @@ Deviation startDeviation(bool snapped, double jitterMs, double drift)
         mixer.render(out.data() + offset, kPeriod);
     }
 
-    std::vector<double> errors;
+    std::vector<double> onsets;
     size_t frame = 0;
-    for (double stamp : stamps) {
+    for (size_t k = 0; k < stamps.size(); ++k) {
         while (frame < out.size() / 2 && out[2 * frame] == 0)
             ++frame;
         if (frame >= out.size() / 2)
             break;
-        errors.push_back((double(frame) - stamp * deviceRate) / (1.0 + drift));
+        onsets.push_back(double(frame));
         frame += 1000;
     }
-    // Deviation from a constant latency: the mean offset is the latency.
+    // Gaps between consecutive hits against their mean (which takes out the
+    // device clock's rate).
+    std::vector<double> gaps;
+    for (size_t k = 1; k < onsets.size(); ++k)
+        gaps.push_back((onsets[k] - onsets[k - 1]) * 1000.0 / deviceRate);
     double mean = 0;
-    for (double e : errors)
-        mean += e;
-    mean /= errors.size();
+    for (double gap : gaps)
+        mean += gap / double(gaps.size());
     Deviation d;
     double sum = 0;
-    for (double e : errors) {
-        const double ms = (e - mean) * 1000.0 / kRate;
-        d.maxMs = std::max(d.maxMs, std::fabs(ms));
-        sum += ms * ms;
+    for (double gap : gaps) {
+        d.maxMs = std::max(d.maxMs, std::fabs(gap - mean));
+        sum += (gap - mean) * (gap - mean);
     }
-    d.rmsMs = std::sqrt(sum / errors.size());
+    d.rmsMs = std::sqrt(sum / double(gaps.size()));
+    d.late = mixer.lateStarts();
     return d;
 }
 
@@ -172,16 +179,18 @@ int main()
         std::printf("  %3d voices: %6.3f %% of one core  (ratio to real time %.5f)\n", voices, ratio * 100, ratio);
     }
 
-    std::printf("\nStart accuracy, 64 plays 120 ms apart, deviation from a constant latency\n");
+    std::printf("\nStart accuracy, 64 plays 120 ms apart from 0.21 s after the device opened:\n"
+                "gaps between consecutive hits against their mean\n");
     const struct {
         double jitterMs, drift;
     } devices[] = {{0, 0}, {2, 0}, {5, 0}, {2, 0.0001}, {0, 0.01}, {2, 0.01}};
     for (const auto& device : devices) {
         const Deviation exact = startDeviation(false, device.jitterMs, device.drift);
         const Deviation snapped = startDeviation(true, device.jitterMs, device.drift);
-        std::printf("  callback jitter +-%.0f ms, device clock %+.2f %%: stamped max %.3f ms rms %.3f ms | "
+        std::printf("  callback jitter +-%.0f ms, device clock %+.2f %%: stamped max %.3f ms rms %.3f ms late %llu | "
                     "snapped to period (baseline) max %.3f ms rms %.3f ms\n",
-                    device.jitterMs, device.drift * 100, exact.maxMs, exact.rmsMs, snapped.maxMs, snapped.rmsMs);
+                    device.jitterMs, device.drift * 100, exact.maxMs, exact.rmsMs,
+                    static_cast<unsigned long long>(exact.late), snapped.maxMs, snapped.rmsMs);
     }
     return 0;
 }

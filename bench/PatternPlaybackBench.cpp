@@ -1,13 +1,25 @@
-// Live pattern playback, end to end: the main window plays a 16-step
-// pattern with a hit on every step, at tempo 60 (120 ms steps) and tempo 5
-// (10 ms steps), through its precision timer, the sound layer and SDL's
-// "disk" driver, which records what would be heard in real time.  Onsets in
-// the recording against the ideal step grid: max and RMS deviation after
-// fitting out the latency and the recorder's clock rate.  Also the CPU load
-// of the whole process while the pattern plays.
+// Live playback through the real window logic, the precision timer's old
+// wait against its new one, side by side in one run.
+//
+// The old wait (kept here only, as the baseline) slept Interval - 50 ms and
+// then spun on the clock up to the due time; the new one sleeps until the
+// due time.  For each: CPU of the whole process while a 16-step pattern with
+// a hit on every step plays on repeat at tempo 60 (120 ms steps) and tempo 5
+// (10 ms steps); the gaps between consecutive hits as heard, against their
+// mean (max and RMS deviation), over the first 16 hits from the start of
+// playback; hits that came too late for their frame (the mixer's count).
+// Then the same across a play list's pattern change, and a long play-list
+// run on repeat (PLAYLIST_SECONDS, 60 by default) for late hits.
+//
+// What is heard is recorded from a private PulseAudio server's null sink
+// (clocked like a sound card): the program plays into it through SDL's
+// pulseaudio driver and parecord records the sink's monitor.  Without
+// PulseAudio the figures that need a recording are left out.
 #include "BenchTools.h"
+#include "PulseServer.h"
 #include "app/Program.h"
 #include "sequencer/Sequencer.h"
+#include "sound/Mixer.h"
 #include "sound/SoundPlatform.h"
 #include "sound/WaveCollection.h"
 
@@ -15,10 +27,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <functional>
+#include <thread>
 
 namespace {
 
@@ -26,6 +37,23 @@ using namespace bench;
 
 constexpr int Steps = 16;
 constexpr int ClickFrames = 40;
+constexpr double FramesPerMs = 44.1;
+
+// The timer's wait before this change: sleep through all but the last
+// 50 ms of the interval, then spin on the millisecond clock.
+void spinWait(int64_t dueMs, int intervalMs, const std::function<bool()>& changed)
+{
+    constexpr int SpinMs = 50;
+    if (intervalMs > SpinMs)
+        std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs - SpinMs));
+    while (dt::TSuperTimer::NowMs() < dueMs && !changed())
+        std::this_thread::yield();
+}
+
+struct Wait {
+    const char* name;
+    dt::TSuperTimer::DueWait wait;
+};
 
 void prepareFolder(const std::filesystem::path& home, const std::filesystem::path& assets)
 {
@@ -46,32 +74,91 @@ void prepareFolder(const std::filesystem::path& home, const std::filesystem::pat
     kit.SaveToFile((home / "power.dxg").string());
 }
 
-struct Run {
-    int tempo;
-    double loadPercent;
+// A pattern with a hit on every step in one channel.
+void fillPattern(dt::TSequence& s, int channel, int instrument)
+{
+    s.BitBtn7Click();
+    for (int row = 2; row < 2 + Steps; ++row)
+        s.StringGrid1.setCell(channel, row, s.ComboBox1.item(instrument));
+}
+
+struct Gaps {
+    size_t hits = 0;
+    double maxMs = 0;
+    double rmsMs = 0;
+    double meanMs = 0;
+    std::vector<double> deviationsMs;
 };
 
-Run playPattern(dt::TSequence& s, int tempo)
+// The gaps between onsets [from, from + count) against their mean.
+Gaps gapsOf(const std::vector<double>& onsets, size_t from, size_t count)
 {
-    for (int row = 2; row < 2 + Steps; ++row)
-        s.StringGrid1.setCell(1, row, s.ComboBox1.item(1));
-    s.Delay.SetValue(tempo);
-    s.DelayChange();
+    Gaps g;
+    if (onsets.size() < from + 2)
+        return g;
+    const size_t end = std::min(onsets.size(), from + count);
+    g.hits = end - from;
+    std::vector<double> gaps;
+    for (size_t k = from + 1; k < end; ++k)
+        gaps.push_back((onsets[k] - onsets[k - 1]) / FramesPerMs);
+    for (double gap : gaps)
+        g.meanMs += gap / double(gaps.size());
+    double sum = 0;
+    for (double gap : gaps) {
+        const double off = gap - g.meanMs;
+        g.deviationsMs.push_back(off);
+        g.maxMs = std::max(g.maxMs, std::fabs(off));
+        sum += off * off;
+    }
+    g.rmsMs = std::sqrt(sum / double(gaps.size()));
+    return g;
+}
+
+struct Run {
+    double cpuPercent = 0;
+    uint64_t late = 0;
+    std::vector<double> onsets;
+};
+
+// Runs `body` (which starts playback and returns once it is over) while
+// recording, and measures the process's CPU over it.
+Run measure(PulseServer* pulse, const std::function<void()>& body)
+{
+    const auto file = std::filesystem::temp_directory_path() / "drumtide-playback-bench.raw";
+    const bool recording = pulse && pulse->startRecording(file);
+    const uint64_t lateBefore = dt::SoundPlatform::mixer()->lateStarts();
     const double cpu = cpuSeconds();
     const auto start = Clock::now();
-    s.BitBtn3Click();
+    body();
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    Run run;
+    run.cpuPercent = 100.0 * (cpuSeconds() - cpu) / wall;
+    run.late = dt::SoundPlatform::mixer()->lateStarts() - lateBefore;
+    runEventLoopFor(400);
+    if (recording)
+        run.onsets = findOnsets(pulse->stopRecording(), 200);
+    return run;
+}
+
+void runUntil(const std::function<bool()>& done)
+{
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-        if (!s.DXTimer2.Enabled())
+        if (done())
             loop.quit();
     });
-    poll.start(5);
+    poll.start(20);
     loop.exec();
-    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
-    const double load = 100.0 * (cpuSeconds() - cpu) / wall;
-    runEventLoopFor(400);
-    return {tempo, load};
+}
+
+void printGaps(const char* label, const Gaps& g, bool recorded)
+{
+    if (!recorded || g.hits < 2)
+        std::printf("  %-34s   (no recording)\n", label);
+    else
+        std::printf("  %-34s %3zu hits, mean gap %8.3f ms, max dev %6.3f ms, rms dev %6.3f ms\n", label, g.hits,
+                    g.meanMs, g.maxMs, g.rmsMs);
 }
 
 } // namespace
@@ -83,53 +170,113 @@ int main(int argc, char** argv)
         return 2;
     }
     const std::filesystem::path assets = std::filesystem::absolute(argv[1]);
-    const std::filesystem::path home = std::filesystem::temp_directory_path() / "drumtide-playback-bench";
-    const std::string recording = (std::filesystem::temp_directory_path() / "drumtide-playback.raw").string();
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", recording.c_str(), 1);
+    const auto temp = std::filesystem::temp_directory_path();
+    const std::filesystem::path home = temp / "drumtide-playback-bench";
+    const char* seconds = std::getenv("PLAYLIST_SECONDS");
+    const int playListSeconds = seconds ? std::max(1, std::atoi(seconds)) : 60;
+
     QCoreApplication app(argc, argv);
+    std::printf("live playback through the window logic, precision timer: old spin (baseline) vs sleep\n");
+    PulseServer pulse(temp / "drumtide-bench-pulse");
+    const bool live = pulse.start();
+    if (live) {
+        setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+        setenv("PULSE_SERVER", pulse.serverAddress().c_str(), 1);
+    } else {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    PulseServer* recorder = live ? &pulse : nullptr;
     prepareFolder(home, assets);
     std::filesystem::current_path(home);
 
-    std::vector<Run> runs;
+    const Wait waits[] = {{"old spin", spinWait}, {"sleep", {}}};
     {
         SilentDialogs dialogs;
         dt::Program program(dialogs, 1024, 768);
         program.CreateForms();
-        if (dt::SoundPlatform::driverName() != "disk") {
-            std::fprintf(stderr, "the disk driver is not available\n");
-            return 1;
-        }
-        runEventLoopFor(500);
-        for (const int tempo : {60, 5})
-            runs.push_back(playPattern(*program.forms.Sequence, tempo));
-    }
+        dt::TSequence& s = *program.forms.Sequence;
+        std::printf("  sound through SDL's \"%s\" driver%s\n", dt::SoundPlatform::driverName().c_str(),
+                    live ? ", recorded from a PulseAudio null sink's monitor" : "");
+        runEventLoopFor(1500);
+        std::printf("  idle process, nothing playing: %5.2f %% of a core\n\n", loadPercent(3000));
 
-    std::ifstream in(recording, std::ios::binary);
-    const std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::remove(recording.c_str());
-    std::vector<int16_t> stereo(raw.size() / 2);
-    std::memcpy(stereo.data(), raw.data(), stereo.size() * 2);
-    const std::vector<double> onsets = findOnsets(stereo, 200);
+        // Two patterns of the play list, then the one played on repeat.
+        fillPattern(s, 2, 2);
+        s.Delay.SetValue(60);
+        s.Edit2.setText("benchB");
+        s.BitBtn6Click();
+        fillPattern(s, 1, 1);
+        s.Edit2.setText("benchA");
+        s.BitBtn6Click();
+        if (s.PatternOnce)
+            s.ToolButton3Click(); // repeat pattern on
 
-    std::printf("pattern playback: %d steps, a hit on every step, recorded by SDL's disk driver\n", Steps);
-    if (onsets.size() != runs.size() * Steps) {
-        std::printf("  found %zu onsets, expected %zu\n", onsets.size(), runs.size() * Steps);
-        return 1;
-    }
-    std::printf("                    step    max dev   rms dev   CPU while playing\n");
-    for (size_t r = 0; r < runs.size(); ++r) {
-        std::vector<double> ideal;
-        std::vector<double> frames;
-        for (int k = 0; k < Steps; ++k) {
-            ideal.push_back(k * 2.0 * runs[r].tempo);
-            frames.push_back(onsets[r * Steps + static_cast<size_t>(k)]);
+        std::printf("pattern on repeat, %d steps, a hit on every step, 4 s each\n", Steps);
+        std::printf("                                    CPU while playing   first %d gaps from the start     late\n",
+                    Steps - 1);
+        std::printf("  tempo  step    wait              %% of a core         max dev     rms dev               hits\n");
+        for (const int tempo : {60, 5}) {
+            double baseline = 0;
+            for (const Wait& w : waits) {
+                s.DXTimer2.WaitForDue = w.wait;
+                s.Delay.SetValue(tempo);
+                s.DelayChange();
+                const Run run = measure(recorder, [&] {
+                    s.BitBtn3Click();
+                    runEventLoopFor(4000);
+                    s.BitBtn4Click();
+                });
+                const Gaps g = gapsOf(run.onsets, 0, Steps);
+                char ratio[32] = "";
+                if (w.wait)
+                    baseline = run.cpuPercent;
+                else if (baseline > 0)
+                    std::snprintf(ratio, sizeof ratio, "(x%.3f)", run.cpuPercent / baseline);
+                std::printf("  %5d %4d ms  %-10s  %8.2f %-9s", tempo, 2 * tempo, w.name, run.cpuPercent, ratio);
+                if (g.hits >= 2)
+                    std::printf("   %7.3f ms  %7.3f ms", g.maxMs, g.rmsMs);
+                else
+                    std::printf("   (no recording)      ");
+                std::printf("   %6llu\n", static_cast<unsigned long long>(run.late));
+            }
         }
-        const Deviation d = deviation(ideal, frames);
-        std::printf("  tempo %3d      %6d ms  %6.2f ms %6.2f ms   %5.1f %% of a core\n", runs[r].tempo,
-                    2 * runs[r].tempo, d.maxMs, d.rmsMs, runs[r].loadPercent);
+        s.DXTimer2.WaitForDue = {};
+
+        std::printf("\nplay list of two 16-step patterns at tempo 60, played once: gaps across the change\n");
+        for (const Wait& w : waits) {
+            s.DXTimer1.WaitForDue = w.wait;
+            s.SongList.setItemIndex(-1);
+            const Run run = measure(recorder, [&] {
+                s.BitBtn12Click();
+                runUntil([&] { return !s.DXTimer1.Enabled(); });
+            });
+            const Gaps all = gapsOf(run.onsets, 0, 2 * Steps);
+            const std::string label = std::string(w.name) + ", all gaps";
+            printGaps(label.c_str(), all, live);
+            if (all.deviationsMs.size() >= Steps)
+                std::printf("  %-34s gap at the change %8.3f ms (dev %+6.3f ms); CPU %.2f %%, late hits %llu\n",
+                            w.name, all.meanMs + all.deviationsMs[Steps - 1], all.deviationsMs[Steps - 1],
+                            run.cpuPercent, static_cast<unsigned long long>(run.late));
+            else
+                std::printf("  %-34s CPU %.2f %%, late hits %llu\n", w.name, run.cpuPercent,
+                            static_cast<unsigned long long>(run.late));
+        }
+        s.DXTimer1.WaitForDue = {};
+
+        std::printf("\nplay list on repeat for %d s (sleep): late hits and every gap\n", playListSeconds);
+        s.ToolButton8Click(); // repeat song on
+        s.SongList.setItemIndex(-1);
+        const Run run = measure(recorder, [&] {
+            s.BitBtn12Click();
+            runEventLoopFor(playListSeconds * 1000);
+            s.BitBtn4Click();
+        });
+        printGaps("sleep, every gap", gapsOf(run.onsets, 0, run.onsets.size()), live);
+        std::printf("  CPU %.2f %% of a core, late hits %llu\n", run.cpuPercent,
+                    static_cast<unsigned long long>(run.late));
     }
-    std::filesystem::current_path(std::filesystem::temp_directory_path());
+    pulse.stop();
+    std::filesystem::current_path(temp);
     std::filesystem::remove_all(home);
     return 0;
 }

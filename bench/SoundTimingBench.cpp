@@ -104,7 +104,7 @@ int main(int argc, char** argv)
         timer.SetInterval(IntervalMs);
         timer.OnTimer = [&] {
             // As the program's ticks do: the hit is stamped with the moment
-            // the tick fired on the timer's thread.
+            // the tick was due.
             tickMs.push_back(std::chrono::duration<double, std::milli>(timer.TickTime().time_since_epoch()).count());
             const dt::StampScope stamp(timer.TickTime());
             list.Items().Find("Click").Play(false);

@@ -6,6 +6,8 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")/.." && pwd)
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
+# The playback benchmark listens through a PulseAudio server of its own.
+"$here/scripts/install-deps.sh" bench
 
 echo "== start-up"
 "$here/bench/startup.sh" "$build"

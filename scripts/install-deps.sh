@@ -15,6 +15,11 @@ packages=(
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang libclang-rt-14-dev)
 fi
+# `make bench` (scripts/install-deps.sh bench) also records what the program
+# plays from a private PulseAudio server's null sink.
+if [ "${1:-}" = bench ]; then
+  packages+=(pulseaudio pulseaudio-utils)
+fi
 # `make package` and `make package-check` (scripts/install-deps.sh package)
 # also need the package builder's tools, the validators of the desktop
 # entry, AppStream file and man pages, and the desktop's MIME tools
