@@ -20,6 +20,11 @@ public:
         bool mustExist = true;
     };
 
+    struct FolderRequest {
+        std::string title;
+        std::string folder; // where the dialog starts
+    };
+
     virtual ~UserDialogs() = default;
 
     // A message box; the caption empty means the program's title.
@@ -32,6 +37,9 @@ public:
     virtual std::optional<std::string> saveFile(const FileRequest& request) = 0;
     // A colour as blue * 65536 + green * 256 + red, or nothing on cancel.
     virtual std::optional<int> chooseColor(int initial) = 0;
+    // An existing folder, or nothing when the person cancelled (which is
+    // all a person who is never asked can answer).
+    virtual std::optional<std::string> chooseFolder(const FolderRequest&) { return std::nullopt; }
 };
 
 } // namespace dt

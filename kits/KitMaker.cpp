@@ -6,8 +6,9 @@
 #include "kits/KitList.h"
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
+#include "sound/ConvertedSounds.h"
 #include "sound/DXSound.h"
-#include "sound/Mixer.h"
+#include "sound/SoundFileImport.h"
 #include "sound/Wave.h"
 
 namespace dt {
@@ -140,28 +141,22 @@ void TMakit::Load_sampleClick()
     }
     UserDialogs::FileRequest request;
     request.title = "Open";
-    request.filter = "wav|*.wav";
+    request.filter = kSoundFileFilter;
     request.folder = forms.Sequence->WorkingFolder;
     const auto chosen = dialogs().openFile(request);
     if (!chosen || chosen->empty())
         return;
-    // Read first: a file that is not a usable WAV leaves the row as it was.
-    TWave wave;
-    wave.LoadFromFile(*chosen);
-    const WaveFormat info = wave.FormatInfo();
-    PcmFormat format;
-    format.formatTag = info.formatTag;
-    format.channels = info.channels;
-    format.samplesPerSec = info.samplesPerSec;
-    format.avgBytesPerSec = info.avgBytesPerSec;
-    format.blockAlign = info.blockAlign;
-    format.bitsPerSample = info.bitsPerSample;
-    if (wave.Size() == 0 || !SoundMixer::supports(format))
+    // Read first: a file that gives no usable sound leaves the row as it
+    // was.  A sound in another format is converted to 16-bit PCM, which is
+    // what the kit stores and what "Listern" plays from its copy.
+    const ImportedSound sound = importSoundFile(*chosen, forms.Sequence->WorkingFolder);
+    if (!isPlainSound(sound.wave))
         throw EWaveStreamError("The file " + *chosen
-                               + " is not a sound a kit can hold: use an 8- or 16-bit PCM WAV file, mono or stereo");
-    SamplePaths[0] = *chosen;
-    SamplePaths[static_cast<size_t>(CurrentItem)] = *chosen;
-    DXWaveList1.Items().Items(CurrentItem).SetWave(wave);
+                               + " is not a sound a kit can hold: use an 8- or 16-bit PCM WAV file, mono or stereo,"
+                                 " or a sound file in another format with samples in it");
+    SamplePaths[0] = sound.playable;
+    SamplePaths[static_cast<size_t>(CurrentItem)] = sound.playable;
+    DXWaveList1.Items().Items(CurrentItem).SetWave(sound.wave);
 }
 
 void TMakit::PlayClick()

@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "common/Files.h"
 #include "common/Numbers.h"
+#include "render/CompressedRender.h"
 #include "render/RenderPlan.h"
 #include "render/WavAudio.h"
 #include "render/WindowedMix.h"
@@ -59,7 +60,7 @@ void TForm1::Button1Click()
 
     UserDialogs::FileRequest request;
     request.title = "Save As One Big Lovely WAV File";
-    request.filter = "Audio files (*.wav)|*.WAV|All files (*.*)|*.*";
+    request.filter = renderSaveFilter();
     request.folder = s.WorkingFolder;
     request.defaultExtension = ".wav";
     request.mustExist = false;
@@ -102,13 +103,16 @@ bool TForm1::render(TSequence& s, const std::string& chosen)
         complete = Method == MixMethod::SoundBySound ? mixSoundBySound(s, output, source)
                                                     : mixWindowed(s, output, source);
         if (complete) {
-            save(s, output, chosen);
+            complete = save(s, output, chosen);
         } else {
             // Stopped: what was mixed so far goes to the chosen file; the
             // stopping action has already made the play buttons usable.
             s.ProgressBar1.setPosition(0);
             s.ProgressBar1.setVisible(false);
-            output.SaveToFile(chosen);
+            saveRender(output, chosen, [this](double) {
+                processMessages();
+                return true;
+            });
         }
         Close();
     }
@@ -119,11 +123,25 @@ bool TForm1::render(TSequence& s, const std::string& chosen)
     return complete;
 }
 
-void TForm1::save(TSequence& s, wavaudio::TWave& output, const std::string& chosen)
+bool TForm1::save(TSequence& s, wavaudio::TWave& output, const std::string& chosen)
 {
+    // Compressing takes a while: the progress bar fills once more, and Stop
+    // keeps what was encoded so far.
+    const int items = s.MainPlay.count();
+    const std::string label = renderFileTypeOf(chosen) == RenderFileType::Wav ? std::string() : "Encoding";
+    auto poll = [&](double done) {
+        Label2.setCaption(label);
+        s.ProgressBar1.setPosition(roundHalfEvenInt(done * items));
+        processMessages();
+        return !s.BitBtn3.enabled();
+    };
     try {
-        output.SaveToFile(chosen);
-        return;
+        if (!saveRender(output, chosen, poll)) {
+            s.ProgressBar1.setPosition(0);
+            s.ProgressBar1.setVisible(false);
+            return false;
+        }
+        return true;
     } catch (const EFCreateError&) {
         if (!FallbackSave)
             throw;
@@ -136,6 +154,7 @@ void TForm1::save(TSequence& s, wavaudio::TWave& output, const std::string& chos
                       "currently in use. So it will be save at :"
                       + fallback);
     output.SaveToFile(fallback);
+    return true;
 }
 
 namespace {

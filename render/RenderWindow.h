@@ -48,7 +48,9 @@ private:
     bool mixWindowed(TSequence& sequence, wavaudio::TWave& output, wavaudio::TWave& source);
     // Mixes and saves; false when the person stopped the render.
     bool render(TSequence& sequence, const std::string& chosen);
-    void save(TSequence& sequence, wavaudio::TWave& output, const std::string& chosen);
+    // Saves in the chosen file's type; false when the person stopped the
+    // encoding of a compressed file.
+    bool save(TSequence& sequence, wavaudio::TWave& output, const std::string& chosen);
     void processMessages();
 
     bool rendering_ = false;

@@ -2,9 +2,12 @@
 
 #include "common/Files.h"
 #include "common/Numbers.h"
+#include "render/RenderCopies.h"
 #include "render/RenderPlan.h"
 #include "render/RenderWindow.h"
+#include "common/Errors.h"
 #include "sound/AudioStream.h"
+#include "sound/SoundFileImport.h"
 #include "sound/Wave.h"
 
 #include <algorithm>
@@ -27,13 +30,49 @@ void removeCopy(const std::string& path)
     std::filesystem::remove(file, error);
 }
 
+// A slot's sound as the render mixes it: a WAV file the program reads
+// as it is, a sound in any other format converted to 16-bit PCM.
+TWave slotSound(const std::string& file)
+{
+    TWave wave;
+    try {
+        wave.LoadFromFile(file);
+        if (wave.Size() == 0 || isPlainSound(wave))
+            return wave;
+    } catch (const EWaveStreamError&) {
+    } catch (const EReadError&) {
+    }
+    return convertSoundFile(file);
+}
+
 } // namespace
+
+void writeRenderCopies(TSequence& s)
+{
+    std::error_code error;
+    std::filesystem::create_directories(toFsPath(joinPath(s.WorkingFolder, "temp")), error);
+    for (int n = 0; n <= s.KitLastIndex; ++n)
+        removeCopy(kitCopyPath(s.WorkingFolder, n));
+    for (int n = 1; n <= 32; ++n)
+        removeCopy(slotCopyPath(s.WorkingFolder, n));
+
+    for (int n = 0; n <= s.KitLastIndex; ++n)
+        s.DXWaveList1.Items().Items(n).Wave().SaveToFile(kitCopyPath(s.WorkingFolder, n));
+    for (int n = 1; n <= 32; ++n) {
+        // A slot whose file never opened is as good as empty.
+        const TAudioFileStream* stream = s.SlotStream(n);
+        std::string file = stream ? stream->FileName() : std::string();
+        if (file.empty() || file == "Blank.wav")
+            file = s.InWorkingFolder("Blank.wav");
+        slotSound(file).SaveToFile(slotCopyPath(s.WorkingFolder, n));
+    }
+}
 
 void TSequence::RendorClick()
 {
     // A render and play-list playback share the play sequence and the temp
     // copies, so one render at a time, and never under a playback.
-    if (forms.Form1 && forms.Form1->Rendering()) {
+    if ((forms.Form1 && forms.Form1->Rendering()) || stemExportRunning()) {
         dialogs().message("A song is being rendered already. Wait until it is saved, or press Stop to end it.",
                           "Render");
         return;
@@ -51,25 +90,7 @@ void TSequence::RendorClick()
         return;
     }
 
-    std::error_code error;
-    std::filesystem::create_directories(toFsPath(joinPath(WorkingFolder, "temp")), error);
-    for (int n = 0; n <= KitLastIndex; ++n)
-        removeCopy(kitCopyPath(WorkingFolder, n));
-    for (int n = 1; n <= 32; ++n)
-        removeCopy(slotCopyPath(WorkingFolder, n));
-
-    for (int n = 0; n <= KitLastIndex; ++n)
-        DXWaveList1.Items().Items(n).Wave().SaveToFile(kitCopyPath(WorkingFolder, n));
-    for (int n = 1; n <= 32; ++n) {
-        // A slot whose file never opened is as good as empty.
-        const TAudioFileStream* stream = SlotStream(n);
-        std::string file = stream ? stream->FileName() : std::string();
-        if (file.empty() || file == "Blank.wav")
-            file = InWorkingFolder("Blank.wav");
-        TWave wave;
-        wave.LoadFromFile(file);
-        wave.SaveToFile(slotCopyPath(WorkingFolder, n));
-    }
+    writeRenderCopies(*this);
 
     BuildPlaySequence(start);
     SongList.setItemIndex(start - 1);

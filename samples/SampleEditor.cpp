@@ -7,7 +7,9 @@
 #include "samples/ExtraSamples.h"
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
+#include "sound/ConvertedSounds.h"
 #include "sound/DXSound.h"
+#include "sound/SoundFileImport.h"
 
 #include <cmath>
 
@@ -111,7 +113,7 @@ void TMainForm::FileOpenClick()
 {
     UserDialogs::FileRequest request;
     request.title = "Open";
-    request.filter = "Wave (*.wav)|*.wav|All files (*.*)|*.*";
+    request.filter = kSoundFileFilter;
     request.defaultExtension = "wav";
     request.folder = forms.Sequence->WorkingFolder;
     const auto chosen = dialogs().openFile(request);
@@ -123,7 +125,12 @@ void TMainForm::FileOpenClick()
         if (forms.Samples)
             forms.Samples->SetSlotCaption(ActiveSample, slotCaption(*chosen));
         TAudioFileStream& stream = ActiveStream();
-        stream.SetFileName(*chosen);
+        // A sound in another format plays from its converted copy; a copy
+        // made again under the same name is opened afresh.
+        const ImportedSound sound = importSoundFile(*chosen, forms.Sequence->WorkingFolder);
+        if (sound.converted && stream.FileName() == sound.playable)
+            stream.SetFileName("");
+        stream.SetFileName(sound.playable);
         DXSound->Primary().SetFormat(TDXSound::MakePCMWaveFormat(44100, stream.FormatInfo().bitsPerSample, 2));
         enableControls(true);
         stream.SetPan(0);

@@ -184,6 +184,10 @@ public:
     // order of first appearance.
     std::vector<int> UsedInstruments;
     ProgressBarModel ProgressBar1;
+    // File menu exports of the play list from its selected entry (or, when
+    // it is empty, of the pattern in the grid): a MIDI file, and stems.
+    void ExportMidiClick();
+    void ExportStemsClick();
 
     // The window's frame: dragging by the background with the two side
     // windows, the label menus, minimising, closing, help and web page.

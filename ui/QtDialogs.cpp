@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace dt {
@@ -96,10 +97,26 @@ std::optional<std::string> QtDialogs::saveFile(const FileRequest& request)
         if (extension.startsWith('.'))
             extension.remove(0, 1);
         dialog.setDefaultSuffix(extension);
+        // Where the filter offers several file types, a name typed without
+        // an extension gets the one of the type chosen.
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, extension](const QString& filter) {
+            const qsizetype star = filter.indexOf(QStringLiteral("*."));
+            const QString chosen = star < 0 ? QString() : filter.mid(star + 2).section(QRegularExpression("[ );]"), 0, 0);
+            dialog.setDefaultSuffix(chosen.isEmpty() || chosen == QStringLiteral("*") ? extension : chosen.toLower());
+        });
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return toPath(dialog.selectedFiles().front());
+}
+
+std::optional<std::string> QtDialogs::chooseFolder(const FolderRequest& request)
+{
+    const QString chosen = QFileDialog::getExistingDirectory(parent_, fromLatin1(request.title),
+                                                             QFile::decodeName(request.folder.c_str()));
+    if (chosen.isEmpty())
+        return std::nullopt;
+    return toPath(chosen);
 }
 
 std::optional<int> QtDialogs::chooseColor(int initial)

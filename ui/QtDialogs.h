@@ -20,6 +20,7 @@ public:
     std::optional<std::string> openFile(const FileRequest& request) override;
     std::optional<std::string> saveFile(const FileRequest& request) override;
     std::optional<int> chooseColor(int initial) override;
+    std::optional<std::string> chooseFolder(const FolderRequest& request) override;
 
 private:
     QWidget* parent_;

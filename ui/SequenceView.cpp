@@ -274,6 +274,8 @@ void SequenceView::buildMenus()
     addItem(menus_[0], "Open Song", [&s] { s.BitBtn8Click(); });
     addItem(menus_[0], "Save Song", [&s] { s.BitBtn9Click(); });
     addItem(menus_[0], "Rendor song to wave", [&s] { s.RendorClick(); });
+    addItem(menus_[0], "Export MIDI file...", [&s] { s.ExportMidiClick(); });
+    addItem(menus_[0], "Export stems...", [&s] { s.ExportStemsClick(); });
     menus_[0]->addSeparator();
     addItem(menus_[0], "Exit", [&s] { s.Exit2Click(); });
     addItem(menus_[1], "Clear Pattern", [&s] { s.BitBtn7Click(); });

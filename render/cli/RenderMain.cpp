@@ -6,6 +6,7 @@
 #include "common/Errors.h"
 #include "common/Files.h"
 #include "common/Numbers.h"
+#include "common/ControlModels.h"
 #include "common/UserDialogs.h"
 #include "render/RenderWindow.h"
 #include "samples/SampleEditor.h"
@@ -25,17 +26,30 @@
 namespace {
 
 const char* const Usage =
-    "usage: drumtide-render [--kit KIT.dxg] [--from N] [--workdir DIR] INPUT OUT.wav\n";
+    "usage: drumtide-render [--kit KIT.dxg] [--from N] [--workdir DIR] INPUT OUT\n"
+    "       drumtide-render [--kit KIT.dxg] [--from N] [--workdir DIR] --stems FOLDER INPUT\n";
 
 const char* const Help =
-    "Renders a song to one 16-bit stereo WAV file, exactly as the program's\n"
-    "\"Render song to wave\" does.\n"
+    "Renders a song exactly as the program's \"Render song to wave\" does, or\n"
+    "exports it as a MIDI file or as stems.\n"
     "\n"
     "  INPUT          a song (.sng): its play list, and its sample slots' files,\n"
     "                 frequencies and pans; or a pattern (.pat) of the working\n"
     "                 folder: a song of that one pattern, with the sample slots\n"
     "                 the pattern names\n"
-    "  OUT.wav        the file to write (replaced whole, or left as it was)\n"
+    "  OUT            the file to write (replaced whole, or left as it was); its\n"
+    "                 extension picks the type:\n"
+    "                   .wav (or any other)  16-bit stereo 44 100 Hz WAV\n"
+    "                   .flac                FLAC, the WAV's samples losslessly\n"
+    "                   .ogg                 Ogg Vorbis\n"
+    "                   .mp3                 MP3, where this machine's libsndfile\n"
+    "                                        writes it\n"
+    "                   .mid                 a Standard MIDI File (type 1, 480\n"
+    "                                        ticks per quarter): one track per\n"
+    "                                        grid channel, drums on channel 10\n"
+    "  --stems FOLDER write one 16-bit stereo WAV file per sound the song uses\n"
+    "                 (\"01 Kick.wav\", ...) into FOLDER (made when missing), each\n"
+    "                 the song's full length; mixed together they give the render\n"
     "  --workdir DIR  the working folder, which holds the patterns, Blank.wav,\n"
     "                 Panning.dat and temp/ (default: the current folder)\n"
     "  --kit KIT.dxg  the drum kit, a path from the current folder (default:\n"
@@ -44,8 +58,10 @@ const char* const Help =
     "  --help         show this text\n"
     "\n"
     "Kit pans come from the working folder's Panning.dat when it is there;\n"
-    "sample slots play at full volume.  The render's work file and the copies\n"
-    "in temp/ are written in the working folder.  Exit status 0 on success.\n";
+    "sample slots play at full volume.  Sample files may be in any format\n"
+    "libsndfile reads (WAV, AIFF, FLAC, Ogg, Opus, MP3...).  The render's work\n"
+    "file and the copies in temp/ are written in the working folder.  Exit\n"
+    "status 0 on success.\n";
 
 // The person the program would ask: the answers come from the command line,
 // and anything it would show goes to the error output.
@@ -54,6 +70,8 @@ public:
     std::optional<std::string> songFile;
     std::string outputFile;
     bool askedForOutput = false;
+    std::string stemsFolder;
+    bool askedForFolder = false;
     std::vector<std::string> errors;
 
     Answer message(const std::string& text, const std::string&, Buttons) override
@@ -69,6 +87,11 @@ public:
         return outputFile;
     }
     std::optional<int> chooseColor(int) override { return std::nullopt; }
+    std::optional<std::string> chooseFolder(const FolderRequest&) override
+    {
+        askedForFolder = true;
+        return stemsFolder;
+    }
 };
 
 // A progress bar on the error output, when that is a terminal.
@@ -112,6 +135,7 @@ struct Options {
     std::string workdir;
     std::string input;
     std::string output;
+    std::string stems;
 };
 
 std::string absolute(const std::string& path)
@@ -165,6 +189,8 @@ Options parse(int argc, char** argv)
             std::exit(0);
         } else if (arg == "--kit") {
             options.kit = value("--kit");
+        } else if (arg == "--stems") {
+            options.stems = value("--stems");
         } else if (arg == "--workdir") {
             options.workdir = value("--workdir");
         } else if (arg == "--from") {
@@ -177,6 +203,12 @@ Options parse(int argc, char** argv)
         } else {
             files.push_back(arg);
         }
+    }
+    if (!options.stems.empty()) {
+        if (files.size() != 1)
+            fail(std::string("--stems takes the folder, then only the input file; see --help"), 2);
+        options.input = files[0];
+        return options;
     }
     if (files.size() != 2)
         fail(std::string("an input and an output file are needed; see --help"), 2);
@@ -204,7 +236,8 @@ void applyPanningFile(dt::TSequence& sequence)
 
 int run(const Options& options)
 {
-    const std::string output = absolute(options.output);
+    const std::string output = options.output.empty() ? std::string() : absolute(options.output);
+    const std::string stems = options.stems.empty() ? std::string() : absolute(options.stems);
     const std::string workdir = absolute(options.workdir.empty() ? "." : options.workdir);
     std::error_code error;
     // A bare input name that is not here is looked for in the working folder.
@@ -225,6 +258,7 @@ int run(const Options& options)
 
     CommandLineDialogs dialogs;
     dialogs.outputFile = output;
+    dialogs.stemsFolder = stems;
     dt::Forms forms;
     forms.dialogs = &dialogs;
     dt::TSequence sequence(forms);
@@ -272,14 +306,29 @@ int run(const Options& options)
     render.ProcessMessages = [&] {
         progress.update(sequence.ProgressBar1.position(), sequence.ProgressBar1.maximum(), render.Label2.caption());
     };
+    // The stems show their progress on the main window's progress bar.
+    QObject::connect(&sequence.ProgressBar1, &dt::ControlModel::changed, [&] {
+        if (!stems.empty())
+            progress.update(sequence.ProgressBar1.position(), sequence.ProgressBar1.maximum(), "stems");
+    });
+    const std::string outputExtension = lowerExtension(output);
     try {
-        sequence.RendorClick();
+        if (!stems.empty()) {
+            std::filesystem::create_directories(dt::toFsPath(stems), error);
+            if (!std::filesystem::is_directory(dt::toFsPath(stems), error))
+                fail("the stems folder " + stems + " cannot be made");
+            sequence.ExportStemsClick();
+        } else if (outputExtension == ".mid" || outputExtension == ".midi") {
+            sequence.ExportMidiClick();
+        } else {
+            sequence.RendorClick();
+        }
     } catch (...) {
         progress.finish();
         throw;
     }
     progress.finish();
-    if (!dialogs.askedForOutput)
+    if (!dialogs.askedForOutput && !dialogs.askedForFolder)
         fail("nothing was rendered from " + input);
     return 0;
 }
@@ -300,6 +349,7 @@ int main(int argc, char** argv)
     } catch (const Failure& failure) {
         return report(failure);
     } catch (const std::exception& error) {
-        return report({"rendering " + options.input + " to " + options.output + " failed: " + error.what()});
+        const std::string target = options.stems.empty() ? options.output : "stems in " + options.stems;
+        return report({"rendering " + options.input + " to " + target + " failed: " + error.what()});
     }
 }

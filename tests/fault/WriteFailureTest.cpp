@@ -3,6 +3,7 @@
 #include "app/Program.h"
 #include "common/Errors.h"
 #include "kits/KitMaker.h"
+#include "render/CompressedRender.h"
 #include "render/WavAudio.h"
 #include "sequencer/Sequencer.h"
 #include "sound/Wave.h"
@@ -162,6 +163,46 @@ TEST_F(WriteFailure, RenderedWav)
             "song.wav", [&] { output.SaveToFile(folder.file("song.wav")); },
             [&] { output.SetSample(1, 100, -77); });
     }
+}
+
+// The compressed renders, encoded from the render's work file.
+TEST_F(WriteFailure, RenderedFlacAndOgg)
+{
+    for (const char* file : {"song.flac", "song.ogg"}) {
+        SCOPED_TRACE(file);
+        wavaudio::TWave output;
+        output.FileName = folder.file(std::string("temp/") + file + ".work");
+        output.SetUseFile(true);
+        for (int frame = 0; frame < 20000; ++frame)
+            output.SetSample(frame % 2, frame, (frame * 37) % 20000 - 10000);
+        expectOldFileSurvives(
+            file, [&] { saveRender(output, folder.file(file)); }, [&] { output.SetSample(1, 30000, -77); });
+    }
+}
+
+TEST_F(WriteFailure, MidiFiles)
+{
+    s->StringGrid1.setCell(1, 2, test::kitName("Kick"));
+    expectOldFileSurvives(
+        "song.mid",
+        [&] {
+            dialogs.saveAnswers.push_back(folder.file("song.mid"));
+            s->ExportMidiClick();
+        },
+        [&] { s->StringGrid1.setCell(2, 3, test::kitName("Snare")); });
+}
+
+TEST_F(WriteFailure, Stems)
+{
+    s->StringGrid1.setCell(1, 2, test::kitName("Kick"));
+    std::filesystem::create_directories(folder.file("stems"));
+    expectOldFileSurvives(
+        "stems/01 Kick.wav",
+        [&] {
+            dialogs.folderAnswers.push_back(folder.file("stems"));
+            s->ExportStemsClick();
+        },
+        [&] { s->StringGrid1.setCell(1, 3, test::kitName("Kick")); });
 }
 
 } // namespace

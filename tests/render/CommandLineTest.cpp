@@ -1,4 +1,5 @@
 #include "RenderRig.h"
+#include "SoundFiles.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -98,6 +99,50 @@ TEST_F(CommandLine, APatternIsASongOfItself)
     const Outcome result = run({"a.pat", "cli.wav"});
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_TRUE(folder.read("cli.wav") == folder.read("pattern.wav"));
+}
+
+TEST_F(CommandLine, ExportsAsTheProgramExportsThem)
+{
+    saveSong();
+    render("song.wav");
+    dialogs.saveAnswers.push_back(folder.file("song.mid"));
+    s->ExportMidiClick();
+    std::filesystem::create_directory(folder.file("stems"));
+    dialogs.folderAnswers.push_back(folder.file("stems"));
+    s->ExportStemsClick();
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+
+    const Outcome midi = run({"song.sng", "cli.mid"});
+    EXPECT_EQ(midi.status, 0) << midi.errors;
+    EXPECT_TRUE(folder.read("cli.mid") == folder.read("song.mid"));
+
+    const Outcome flac = run({"song.sng", "cli.flac"});
+    EXPECT_EQ(flac.status, 0) << flac.errors;
+    EXPECT_TRUE(test::readSoundFile(folder.file("cli.flac")).samples == test::readRendered(folder.file("song.wav")).samples);
+
+    const Outcome stems = run({"--stems", "cli-stems", "song.sng"});
+    EXPECT_EQ(stems.status, 0) << stems.errors;
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.file("stems"))) {
+        const std::string name = entry.path().filename().string();
+        names.push_back(name);
+        EXPECT_TRUE(folder.read("cli-stems/" + name) == folder.read("stems/" + name)) << name;
+    }
+    EXPECT_EQ(names.size(), 5u);
+
+    const struct {
+        QStringList arguments;
+        std::string says;
+    } usage[] = {
+        {{"--stems", "dir", "song.sng", "out.wav"}, "--stems takes the folder, then only the input file"},
+        {{"song.sng", "--stems"}, "--stems needs a value"},
+    };
+    for (const auto& c : usage) {
+        const Outcome result = run(c.arguments);
+        EXPECT_EQ(result.status, 2) << c.says;
+        EXPECT_NE(result.errors.find(c.says), std::string::npos) << result.errors;
+    }
+    EXPECT_FALSE(folder.exists("dir"));
 }
 
 TEST_F(CommandLine, FailuresNameTheFile)

@@ -72,7 +72,10 @@ TEST_F(SongRender, TheSaveDialogAndWhatACancelLeaves)
     ASSERT_EQ(dialogs.saveRequests.size(), 1u);
     const auto& request = dialogs.saveRequests[0];
     EXPECT_EQ(request.title, "Save As One Big Lovely WAV File");
-    EXPECT_EQ(request.filter, "Audio files (*.wav)|*.WAV|All files (*.*)|*.*");
+    // WAV first, the compressed types after it, all files last.
+    EXPECT_EQ(request.filter.rfind("Audio files (*.wav)|*.WAV|FLAC (*.flac)|*.flac|Ogg Vorbis (*.ogg)|*.ogg|", 0), 0u)
+        << request.filter;
+    EXPECT_TRUE(request.filter.ends_with("|All files (*.*)|*.*")) << request.filter;
     EXPECT_EQ(request.defaultExtension, ".wav");
     EXPECT_FALSE(request.mustExist);
     EXPECT_TRUE(s->BitBtn3.enabled());

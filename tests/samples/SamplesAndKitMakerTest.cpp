@@ -99,8 +99,9 @@ TEST_F(Samples, ABadFileLeavesTheControlsClosed)
     EXPECT_THROW(editor->FileOpenClick(), EWaveStreamError);
     EXPECT_FALSE(editor->PlayButton.enabled());
     EXPECT_FALSE(editor->FrequencyTrackBar.enabled());
-    // The slot still answers: playing it does not crash.
-    EXPECT_ANY_THROW({ slot(4).SetPosition(0); slot(4).Play(); });
+    // A file no reader understands changes no sound: the slot keeps the
+    // one it had.
+    EXPECT_EQ(slot(4).FileName(), "Blank.wav");
 }
 
 TEST_F(Samples, SemitonesShiftFromTheBase)
@@ -225,8 +226,9 @@ TEST_F(KitMaker, SoundsAKitCannotPlayAreRefusedAndTheRowKept)
     dialogs.answers.push_back(UserDialogs::Answer::No);
     s->KitMakeClick();
     const auto before = maker->DXWaveList1.Items().Items(3).Wave();
+    // (Wider samples are converted: SoundFormatsTest.)
     const struct { const char* name; uint16_t bits; uint16_t channels; } cases[] = {
-        {"24bit.wav", 24, 2}, {"float.wav", 32, 1}, {"zero.wav", 16, 0},
+        {"zero.wav", 16, 0},
     };
     for (const auto& c : cases) {
         TWave wave;

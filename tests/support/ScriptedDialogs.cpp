@@ -45,4 +45,10 @@ std::optional<int> ScriptedDialogs::chooseColor(int)
     return next(colorAnswers, std::optional<int>());
 }
 
+std::optional<std::string> ScriptedDialogs::chooseFolder(const FolderRequest& request)
+{
+    folderRequests.push_back(request);
+    return next(folderAnswers, std::optional<std::string>());
+}
+
 } // namespace dt::test

@@ -27,12 +27,15 @@ public:
     std::deque<std::optional<std::string>> openAnswers;
     std::deque<std::optional<std::string>> saveAnswers;
     std::deque<std::optional<int>> colorAnswers;
+    std::vector<FolderRequest> folderRequests;
+    std::deque<std::optional<std::string>> folderAnswers;
 
     Answer message(const std::string& text, const std::string& caption, Buttons buttons) override;
     void showError(const std::string& text) override;
     std::optional<std::string> openFile(const FileRequest& request) override;
     std::optional<std::string> saveFile(const FileRequest& request) override;
     std::optional<int> chooseColor(int initial) override;
+    std::optional<std::string> chooseFolder(const FolderRequest& request) override;
 
     // The last error text, or "" when none was shown.
     std::string lastError() const { return errors.empty() ? std::string() : errors.back(); }

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "sound/Wave.h"
+
+#include <string>
+
+namespace dt {
+
+// The program's players open WAV files, so a sound in another format plays
+// from a converted copy in the working folder's "temp/converted/": one
+// folder per original file (named by a hash of its path) holding
+// "<name>.wav", the 16-bit PCM copy, and "source", the original path.  The
+// render's "temp/sampleN.wav" copies stay the render's own.
+struct ImportedSound {
+    TWave wave;           // the sound as a kit stores it or a slot plays it
+    std::string playable; // the file a player opens: the original, or its copy
+    bool converted = false;
+};
+
+// Loads a sound file of any format (loadSoundFile) and, when it had to be
+// converted, writes the copy (replacing an older copy of the same file).
+// EFCreateError / EWriteError when the copy cannot be written.
+ImportedSound importSoundFile(const std::string& path, const std::string& workingFolder);
+
+// The file a player's file stands for: the original of a converted copy
+// (read from its "source"), any other name unchanged.  What pattern and song
+// files should record for a slot.
+std::string originalSoundFile(const std::string& playable);
+
+} // namespace dt
