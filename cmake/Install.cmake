@@ -76,12 +76,13 @@ if(TARGET test_packaging)
   configure_file(${CMAKE_SOURCE_DIR}/desktop/drumtide-launch.in
     ${CMAKE_BINARY_DIR}/tests/packaging/drumtide-launch @ONLY
     FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-  add_dependencies(test_packaging drumtide-assets drumtide-make-artwork)
+  add_dependencies(test_packaging drumtide-assets drumtide-make-artwork drumtide-render)
   target_link_libraries(test_packaging PRIVATE Qt6::Gui)
   target_compile_definitions(test_packaging PRIVATE
     DRUMTIDE_TEST_LAUNCHER="${CMAKE_BINARY_DIR}/tests/packaging/drumtide-launch"
     DRUMTIDE_ASSETS_DIR="${CMAKE_BINARY_DIR}/assets"
     DRUMTIDE_MAKE_ARTWORK="$<TARGET_FILE:drumtide-make-artwork>"
+    DRUMTIDE_RENDER_PROGRAM="$<TARGET_FILE:drumtide-render>"
     DRUMTIDE_APP_ID="${DRUMTIDE_APP_ID}")
 endif()
 
