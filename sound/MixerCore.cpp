@@ -211,7 +211,7 @@ uint64_t MixerCore::submit(Command&& command)
     if (commands_.full())
         return 0;
     command.seq = ++nextSeq_;
-    // A stamp from the past (a tick that fired a moment ago) is honoured;
+    // A stamp from the past (the tick that was due a moment ago) is honoured;
     // one from the future never is.
     command.stampNs = nowNs();
     const int64_t stamp = stampOverrideNs();

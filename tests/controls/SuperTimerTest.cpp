@@ -76,7 +76,7 @@ TEST(SuperTimer, StartsDisabledWithTheDefaults)
 
 TEST(SuperTimer, AnEnabledTimerTicksOnTheGuiThreadWithElapsedGrowing)
 {
-    // 20 ms is spun through whole; 70 ms is mostly slept.
+    // A short and a long interval.
     for (uint16_t interval : {20, 70}) {
         TSuperTimer timer;
         timer.SetInterval(interval);
@@ -194,8 +194,8 @@ TEST(SuperTimer, ATickQueuedWhenTheTimerIsStoppedFromOutsideIsDropped)
 TEST(SuperTimer, DestroyingARunningTimerEndsItsWorker)
 {
     const struct { const char* state; uint16_t interval; bool waitForPendingTick; } cases[] = {
-        {"sleeping", 60000, false},
-        {"spinning", 20, false},
+        {"waiting for a distant tick", 60000, false},
+        {"waiting for a near tick", 20, false},
         {"handing a tick over", 20, true},
     };
     for (const auto& c : cases) {

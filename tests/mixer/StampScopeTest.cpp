@@ -14,16 +14,16 @@ std::vector<uint8_t> click()
 }
 
 // A tick handed to the GUI thread a few milliseconds late still starts its
-// sound where the tick fired.
+// sound where the tick was due.
 TEST(StampScope, APlayIsHeardWhereItsStampSaysNotWhenItWasMade)
 {
     MixerRig rig;
     auto buffer = makeBuffer(rig.mixer, PcmFormat::make(44100, 16, 1), click());
     rig.pull(1024);
-    const auto firedAt = rig.timeOfFrame(1500);
-    rig.at(1500 + 441); // the handler runs 10 ms after the tick fired
+    const auto dueAt = rig.timeOfFrame(1500);
+    rig.at(1500 + 441); // the handler runs 10 ms after the tick was due
     {
-        const StampScope stamp(firedAt);
+        const StampScope stamp(dueAt);
         buffer->play(false);
     }
     rig.pullUntil(8192);
