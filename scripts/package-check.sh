@@ -151,19 +151,21 @@ cat >"$work/start.sh" <<'EOF'
 #!/usr/bin/env bash
 "$1" >"$2" 2>&1 &
 app=$!
-if timeout 60 xdotool search --sync --onlyvisible --name "$3" >/dev/null 2>&1; then
-  shown=yes
-else
-  shown=no
-fi
-if kill -0 "$app" 2>/dev/null; then
-  kill -TERM "$app"
-  wait "$app" || true
-  [ "$shown" = yes ]
-else
-  echo "the program ended before its window was shown"
-  exit 1
-fi
+for _ in $(seq 120); do
+  if ! kill -0 "$app" 2>/dev/null; then
+    echo "the program ended before its window was shown"
+    exit 1
+  fi
+  if xdotool search --onlyvisible --name "$3" >/dev/null 2>&1; then
+    kill -TERM "$app"
+    wait "$app" || true
+    exit 0
+  fi
+  sleep 0.5
+done
+echo "no window named $3 was shown within a minute"
+kill -TERM "$app"
+exit 1
 EOF
 chmod +x "$work/start.sh"
 failed_before=$failed
