@@ -68,8 +68,10 @@ configure_file(${CMAKE_SOURCE_DIR}/desktop/${DRUMTIDE_APP_ID}.desktop.in
   ${CMAKE_BINARY_DIR}/${DRUMTIDE_APP_ID}.desktop @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/${DRUMTIDE_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 
-# The launcher's test runs a copy that starts a stand-in program, which
-# reports the folder it was started in and its arguments.
+# The packaging tests: the launcher's test runs a copy that starts a
+# stand-in program, which reports the folder it was started in and its
+# arguments; the icon test runs the artwork generator; the man page test
+# reads the renderer's --help.
 if(TARGET test_packaging)
   set(PROGRAM ${CMAKE_SOURCE_DIR}/tests/packaging/report-start.sh)
   set(ASSETS_DIR ${CMAKE_BINARY_DIR}/assets)
