@@ -11,6 +11,9 @@
 
 #include <filesystem>
 
+#ifndef DRUMTIDE_SOURCE_README
+#define DRUMTIDE_SOURCE_README ""
+#endif
 #ifndef DRUMTIDE_HOME_PAGE
 #define DRUMTIDE_HOME_PAGE "file:///usr/share/doc/drumtide/README.md"
 #endif
@@ -18,6 +21,7 @@
 namespace dt {
 
 const char* const TSequence::HomePage = DRUMTIDE_HOME_PAGE;
+const char* const TSequence::SourceReadme = DRUMTIDE_SOURCE_README;
 
 void TSequence::Image1MouseDown(ChromeButton button, int x, int y)
 {
@@ -90,7 +94,15 @@ void TSequence::HelpContents1Click()
 
 void TSequence::Vis_SiteClick()
 {
-    emit openUrlRequested(QString::fromLatin1(HomePage), false);
+    // A home page that is a file on this machine must be there: run from a
+    // build folder, the installed README is not, and the source tree's is.
+    std::string page = HomePage;
+    const std::string local = "file://";
+    std::error_code error;
+    if (page.rfind(local, 0) == 0 && !std::filesystem::is_regular_file(page.substr(local.size()), error)
+        && std::filesystem::is_regular_file(SourceReadme, error))
+        page = local + SourceReadme;
+    emit openUrlRequested(QString::fromLocal8Bit(page.c_str()), false);
 }
 
 void TSequence::FormPaint()

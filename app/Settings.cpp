@@ -64,8 +64,11 @@ bool TSequence::FormClose()
         for (int i = 0; i <= 16; ++i) {
             int pan = 0;
             const std::string name = i <= KitLastIndex ? ComboBox1.item(i) : std::string();
-            if (!name.empty())
-                pan = DXWaveList1.Items().Find(name).Pan();
+            // An entry the kit does not hold keeps pan 0: closing is never
+            // refused over a kit.
+            const int index = name.empty() ? -1 : DXWaveList1.Items().IndexOf(name);
+            if (index >= 0)
+                pan = DXWaveList1.Items().Items(index).Pan();
             lines.push_back(intToStr(pan));
         }
         lines.push_back(intToStr(StringGrid1.color()));

@@ -12,7 +12,17 @@ GridModel::GridModel(int columns, int capacityRows, QObject* parent)
 
 void GridModel::setRowCount(int rows)
 {
-    assign(rows_, std::clamp(rows, 0, capacity_));
+    rows = std::clamp(rows, 0, capacity_);
+    if (rows == rows_)
+        return;
+    rows_ = rows;
+    // A shorter grid keeps the cursor and the selection on rows that are
+    // still shown, so typing never changes a hidden cell.
+    const int last = std::max(rows_ - 1, 0);
+    row_ = std::min(row_, last);
+    selection_.top = std::min(selection_.top, last);
+    selection_.bottom = std::min(selection_.bottom, last);
+    emit changed();
 }
 
 void GridModel::setFixed(int columns, int rows)

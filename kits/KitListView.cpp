@@ -35,6 +35,7 @@ public:
     }
 
 protected:
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
     void mouseReleaseEvent(QMouseEvent* event) override
     {
         if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
@@ -107,6 +108,12 @@ void KitListView::paintEvent(QPaintEvent*)
 void KitListView::mousePressEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
+    // Only the picture slides the panel; a press a name, a caption or the
+    // scroll box let through must not start a slide.
+    if (childAt(at)) {
+        event->ignore();
+        return;
+    }
     guarded(kitList_.dialogs(), [&] { kitList_.Image1MouseDown(buttonOf(event->button()), at.x(), at.y()); });
 }
 

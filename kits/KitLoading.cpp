@@ -1,13 +1,27 @@
 #include "sequencer/Sequencer.h"
 
 #include "common/Files.h"
+#include "common/Stream.h"
+#include "kits/KitFile.h"
 #include "kits/KitList.h"
 
 namespace dt {
 
 void TSequence::GetDrumLibrary()
 {
-    DXWaveList1.Items().LoadFromFile(InWorkingFolder(KitFileName));
+    // The kit is read whole into a list of its own before it replaces the
+    // current one: a damaged file leaves the kit the program had, listed and
+    // playing, so the person can go on and load another.
+    FileStream file(InWorkingFolder(KitFileName), FileStream::Mode::OpenRead);
+    std::vector<uint8_t> bytes(static_cast<size_t>(file.Size()));
+    file.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+    {
+        MemoryStream image(bytes);
+        TWaveCollection check;
+        readKitStream(image, check);
+    }
+    MemoryStream image(std::move(bytes));
+    DXWaveList1.Items().LoadFromStream(image);
     if (!FirstKitLoad && forms.Kit_List)
         forms.Kit_List->PaintLabels();
     FirstKitLoad = false;

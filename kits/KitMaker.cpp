@@ -48,10 +48,14 @@ void TMakit::FormCreate()
 
 void TMakit::KitMakeClick()
 {
-    const bool wasHidden = !window.visible();
+    // Choosing the kit maker while it is open brings it forward and keeps
+    // the kit being made: starting over would drop its rows unasked.
+    if (window.visible()) {
+        Show();
+        return;
+    }
     Show();
-    if (wasHidden)
-        FormShow();
+    FormShow();
     const auto answer = dialogs().message("Do you wish to template the current drum kit?", "Question",
                                           UserDialogs::Buttons::YesNo);
     PrepareKit(answer == UserDialogs::Answer::Yes);

@@ -22,17 +22,19 @@ KitMakerView::KitMakerView(TMakit& maker, QWidget* parent) : FormView(maker, {},
     auto* tools = new QToolBar(this);
     tools->setGeometry(0, 0, 223, 28);
     struct Tool {
+        const char* name;
         ButtonModel& model;
         const char* face;
         Handler onClick;
     };
     const Tool buttons[] = {
-        {maker.ToolButton1, "tool-listen", [&maker] { maker.PlayClick(); }},
-        {maker.ToolButton5, "tool-add", [&maker] { maker.ToolButton5Click(); }},
-        {maker.ToolButton7, "tool-save", [&maker] { maker.Save_libraryClick(); }},
+        {"ToolButton1", maker.ToolButton1, "tool-listen", [&maker] { maker.PlayClick(); }},
+        {"ToolButton5", maker.ToolButton5, "tool-add", [&maker] { maker.ToolButton5Click(); }},
+        {"ToolButton7", maker.ToolButton7, "tool-save", [&maker] { maker.Save_libraryClick(); }},
     };
     for (const auto& tool : buttons) {
         auto* button = new QToolButton(tools);
+        button->setObjectName(tool.name);
         button->setIcon(artwork(QString::fromLatin1(tool.face)));
         button->setIconSize(QSize(20, 20));
         bindButton(button, tool.model, dialogs, tool.onClick);

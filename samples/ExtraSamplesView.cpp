@@ -74,6 +74,7 @@ ExtraSamplesView::ExtraSamplesView(TSamples& samples, QWidget* parent)
         auto* button = new SlotButton(box, [&samples, &dialogs, slot] {
             guarded(dialogs, [&] { samples.Select_number(slot); });
         });
+        button->setObjectName(QStringLiteral("Sample%1").arg(slot));
         button->setGeometry(17, TSamples::ButtonTop(slot), 60, 24);
         button->setMask(roundedRegion(QRectF(4, 4, 54, 18), 3));
         button->setCursor(Qt::PointingHandCursor);
@@ -99,6 +100,12 @@ void ExtraSamplesView::paintEvent(QPaintEvent*)
 void ExtraSamplesView::mousePressEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
+    // Only the picture slides the panel; a press a name, a caption or the
+    // scroll box let through must not start a slide.
+    if (childAt(at)) {
+        event->ignore();
+        return;
+    }
     guarded(samples_.dialogs(), [&] { samples_.Image1MouseDown(buttonOf(event->button()), at.x(), at.y()); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 #include "common/Files.h"
+#include "common/HandlerGuard.h"
 #include "common/Numbers.h"
 #include "library/PatternFile.h"
 #include "samples/ExtraSamples.h"
@@ -41,10 +42,17 @@ TMainForm::TMainForm(Forms& forms_, QObject* parent)
     Timer.setInterval(100);
     // Only the person's moves reach the handlers; setting a knob or the
     // bar by program changes no stream.
-    VolumeTrackBar.OnChange = [this] { VolumeTrackBarChange(); };
-    PanTrackBar.OnChange = [this] { PanTrackBarChange(); };
-    FrequencyTrackBar.onChange = [this] { FrequencyTrackBarChange(); };
-    connect(&Timer, &QTimer::timeout, this, [this] { TimerTimer(); });
+    VolumeTrackBar.OnChange = [this] { guarded(dialogs(), [this] { VolumeTrackBarChange(); }); };
+    PanTrackBar.OnChange = [this] { guarded(dialogs(), [this] { PanTrackBarChange(); }); };
+    FrequencyTrackBar.onChange = [this] { guarded(dialogs(), [this] { FrequencyTrackBarChange(); }); };
+    // A watch that fails (the slot lost its file) ends the watch: the box
+    // is shown once, not every 100 ms.
+    connect(&Timer, &QTimer::timeout, this, [this] {
+        if (!guarded(dialogs(), [this] { TimerTimer(); })) {
+            Timer.stop();
+            PlayButton.setEnabled(true);
+        }
+    });
 }
 
 TMainForm::~TMainForm()

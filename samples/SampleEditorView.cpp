@@ -7,7 +7,9 @@
 #include "ui/Bindings.h"
 #include "ui/RoundButton.h"
 
+#include <QIcon>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegion>
@@ -15,10 +17,48 @@
 #include <QSlider>
 #include <QToolButton>
 
+#include <functional>
+
 namespace dt {
 
+namespace {
+
+class ArrowPicture : public QLabel {
+public:
+    ArrowPicture(const QString& picture, QWidget* parent, std::function<void()> onClick)
+        : QLabel(parent), raised_(artwork(picture)), onClick_(std::move(onClick))
+    {
+        pressed_ = QIcon(raised_).pixmap(raised_.size(), QIcon::Disabled);
+        setPixmap(raised_);
+        setCursor(Qt::PointingHandCursor);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        if (event->button() == Qt::LeftButton)
+            setPixmap(pressed_);
+        event->accept();
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        const bool inside = rect().contains(event->position().toPoint());
+        if (event->button() == Qt::LeftButton && inside)
+            onClick_();
+        setPixmap(raised_);
+    }
+
+private:
+    QPixmap raised_;
+    QPixmap pressed_;
+    std::function<void()> onClick_;
+};
+
+} // namespace
+
 SampleEditorView::SampleEditorView(TMainForm& editor, QWidget* parent)
-    : FormView(editor, {}, parent), editor_(editor)
+    : FormView(editor, Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowMinMaxButtonsHint, parent),
+      editor_(editor)
 {
     UserDialogs& dialogs = editor.dialogs();
     auto run = [&dialogs](Handler handler) { return [&dialogs, handler] { guarded(dialogs, handler); }; };
@@ -49,24 +89,21 @@ SampleEditorView::SampleEditorView(TMainForm& editor, QWidget* parent)
     auto* pitch = new QLabel(this);
     place(pitch, 4, 4, 90, 14);
     bindLabel(pitch, editor.Label1);
-    auto* down = new QToolButton(this);
-    down->setIcon(artwork(QStringLiteral("arrow-down")));
-    down->setIconSize(QSize(13, 13));
-    down->setAutoRaise(true);
-    down->setCursor(Qt::PointingHandCursor);
-    place(down, 96, 4, 17, 15);
-    connect(down, &QToolButton::clicked, this, run([&editor] { editor.Image1Click(); }));
-    auto* up = new QToolButton(this);
-    up->setIcon(artwork(QStringLiteral("arrow-up")));
-    up->setIconSize(QSize(17, 13));
-    up->setAutoRaise(true);
-    up->setCursor(Qt::PointingHandCursor);
-    place(up, 116, 4, 19, 15);
-    connect(up, &QToolButton::clicked, this, run([&editor] { editor.Image2Click(); }));
+    // The semitone arrows are pictures; while one is held down its plain
+    // copy shows in its place, the look of a pressed key.
+    auto* down = new ArrowPicture(QStringLiteral("arrow-down"), this, run([&editor] { editor.Image1Click(); }));
+    down->setObjectName("Image1");
+    place(down, 96, 8, 13, 13);
+    auto* up = new ArrowPicture(QStringLiteral("arrow-up"), this, run([&editor] { editor.Image2Click(); }));
+    up->setObjectName("Image2");
+    place(up, 116, 8, 17, 13);
 
     auto* frequency = new QSlider(Qt::Horizontal, this);
+    frequency->setObjectName("FrequencyTrackBar");
     place(frequency, 0, 20, 209, 21);
     frequency->setPageStep(1100);
+    // Line step 0: arrow keys on the bar do not retune the slot.
+    frequency->setSingleStep(0);
     frequency->setTickPosition(QSlider::TicksBelow);
     auto showFrequency = [frequency, &editor] {
         const QSignalBlocker blocker(frequency);
@@ -83,10 +120,12 @@ SampleEditorView::SampleEditorView(TMainForm& editor, QWidget* parent)
     place(pitchLabel, 208, 24, 30, 14);
 
     auto* volume = new BJKnobView(&editor.VolumeTrackBar, this);
+    volume->setObjectName("VolumeTrackBar");
     place(volume, 48, 48, 33, 33);
     auto* volumeLabel = new QLabel("Volume", this);
     place(volumeLabel, 84, 56, 50, 14);
     auto* pan = new BJKnobView(&editor.PanTrackBar, this);
+    pan->setObjectName("PanTrackBar");
     place(pan, 140, 48, 33, 33);
     auto* panLabel = new QLabel("Pan", this);
     place(panLabel, 180, 56, 30, 14);
@@ -95,6 +134,7 @@ SampleEditorView::SampleEditorView(TMainForm& editor, QWidget* parent)
     place(ok, 12, 88, 41, 21);
     bindButton(ok, editor.Button1, dialogs, [&editor] { editor.Button1Click(); });
     auto* play = new RoundButton(QStringLiteral("glyph-play-sound"), editor.PlayButton, this);
+    play->setObjectName("PlayButton");
     place(play, 60, 84, 37, 37);
     bindButton(play, editor.PlayButton, dialogs, [&editor] { editor.PlayButtonClick(); });
     auto* sampleLabel = new QLabel("Sample", this);

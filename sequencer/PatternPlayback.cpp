@@ -18,6 +18,7 @@ void TSequence::DXSound1Initialize()
 void TSequence::BitBtn3Click()
 {
     StopMarker.clear();
+    unplayableCells_.clear();
     BitBtn3.setEnabled(false);
     BitBtn7.setEnabled(false);
     PlayLength = strToInt(StringGrid1.cell(2, 0));
@@ -65,8 +66,9 @@ void TSequence::DXTimer2Timer()
     const int d = roundHalfEvenInt(Delay.Value());
     StepInterval = 2 * d;
     DXTimer2.SetInterval(static_cast<uint16_t>(StepInterval));
+    std::string failure;
     for (int channel = 1; channel <= 6; ++channel)
-        PlayCell(StringGrid1.cell(channel, PlayRow));
+        PlayCellOrNote(StringGrid1.cell(channel, PlayRow), failure);
     ++PlayRow;
     if (PlayRow == PlayLength + 2 && !PatternOnce)
         PlayRow = 2;
@@ -74,6 +76,22 @@ void TSequence::DXTimer2Timer()
         DXTimer2.SetEnabled(false);
         BitBtn3.setEnabled(true);
         BitBtn7.setEnabled(true);
+    }
+    if (!failure.empty())
+        dialogs().showError(failure);
+}
+
+void TSequence::PlayCellOrNote(const std::string& text, std::string& failure)
+{
+    // A cell that cannot be played (a slot holding no file, a level that is
+    // not a digit, a kit that failed to load) plays nothing.  Its message
+    // is shown the first time only, so a playback never buries the person
+    // in boxes, one a step, that hide the Stop button.
+    try {
+        PlayCell(text);
+    } catch (const std::exception& error) {
+        if (unplayableCells_.insert(text).second && failure.empty())
+            failure = error.what();
     }
 }
 

@@ -23,6 +23,7 @@ void TSequence::BitBtn12Click()
     SongList.setItemIndex(start - 1);
     PlayPos = 0;
     StopMarker.clear();
+    unplayableCells_.clear();
     DXSound1Initialize();
     DXTimer1.SetEnabled(true);
 }
@@ -92,25 +93,35 @@ void TSequence::DXTimer1Timer()
         DXTimer1.SetInterval(static_cast<uint16_t>(2 * d));
         ++PlayPos;
     }
+    std::string failure;
     for (int channel = 0; channel < 6; ++channel) {
-        const CellSound sound = ResolveCell(patternfile::line(lines, static_cast<size_t>(PlayPos)));
-        if (sound.kind == CellSound::Kind::Kit) {
-            // A kit sound that cannot be played stays silent.
-            try {
-                auto& item = DXWaveList1.Items().Find(sound.name);
-                item.SetVolume(-500 * sound.level);
-                item.Play(false);
-            } catch (const std::exception&) {
+        const std::string& text = patternfile::line(lines, static_cast<size_t>(PlayPos));
+        try {
+            const CellSound sound = ResolveCell(text);
+            if (sound.kind == CellSound::Kind::Kit) {
+                // A kit sound that cannot be played stays silent.
+                try {
+                    auto& item = DXWaveList1.Items().Find(sound.name);
+                    item.SetVolume(-500 * sound.level);
+                    item.Play(false);
+                } catch (const std::exception&) {
+                }
+            } else if (sound.kind == CellSound::Kind::Sample) {
+                PlaySampleSlot(sound.slot);
             }
-        } else if (sound.kind == CellSound::Kind::Sample) {
-            PlaySampleSlot(sound.slot);
+        } catch (const std::exception& error) {
+            // As in pattern playback: silent, and said once per playback.
+            if (unplayableCells_.insert(text).second && failure.empty())
+                failure = error.what();
         }
         ++PlayPos;
         if (patternfile::line(lines, static_cast<size_t>(PlayPos)) == "%%%" || StopMarker == "Stop") {
             EndOfSequence();
-            return;
+            break;
         }
     }
+    if (!failure.empty())
+        dialogs().showError(failure);
 }
 
 void TSequence::EndOfSequence()

@@ -13,6 +13,7 @@
 #include <QPoint>
 
 #include <memory>
+#include <set>
 #include <string>
 
 namespace dt {
@@ -136,6 +137,9 @@ public:
     // Plays what a cell holds: a kit sound at its level, or a sample slot
     // from its start.
     void PlayCell(const std::string& text);
+    // PlayCell for a playback: a failure plays nothing and is noted in
+    // failure the first time this playback meets that cell's text.
+    void PlayCellOrNote(const std::string& text, std::string& failure);
     void PlaySampleSlot(int slot);
 
     // Kits.
@@ -192,6 +196,8 @@ public:
     // The window's frame: dragging by the background with the two side
     // windows, the label menus, minimising, closing, help and web page.
     static const char* const HomePage;
+    // The README of the source tree the program was built from.
+    static const char* const SourceReadme;
     enum class ChromeButton { Left, Right, Middle };
     void Image1MouseDown(ChromeButton button, int x, int y);
     void Image1MouseMove(int x, int y);
@@ -224,6 +230,8 @@ public:
     std::string InWorkingFolder(const std::string& name) const;
 
 private:
+    // The texts of the cells this playback found it cannot play.
+    std::set<std::string> unplayableCells_;
     bool dragging_ = false;
     int pressX_ = 0;
     int pressY_ = 0;

@@ -4,6 +4,7 @@
 #include "common/HandlerGuard.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +51,9 @@ void bindWindow(QWidget* widget, WindowModel& model)
     QObject::connect(&model, &WindowModel::raiseRequested, widget, [widget] {
         widget->raise();
         widget->activateWindow();
+        // A question that is open stays above the window it is about.
+        if (QWidget* modal = QApplication::activeModalWidget(); modal && modal != widget)
+            modal->raise();
     });
 }
 
@@ -85,15 +89,24 @@ void bindList(QListWidget* list, ListModel& model, bool checkable)
 {
     auto apply = [list, &model, checkable] {
         const QSignalBlocker blocker(list);
-        list->clear();
-        for (int i = 0; i < model.count(); ++i) {
-            auto* item = new QListWidgetItem(latin1(model.item(i)), list);
-            if (checkable) {
-                item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
-                item->setCheckState(model.checked(i) ? Qt::Checked : Qt::Unchecked);
-            }
+        // The items are made anew only when the texts changed: a change of
+        // the selected row alone (which the person's own press causes) must
+        // not pull the item from under the mouse.
+        bool same = list->count() == model.count();
+        for (int i = 0; same && i < model.count(); ++i)
+            same = list->item(i)->text() == latin1(model.item(i));
+        if (!same) {
+            list->clear();
+            for (int i = 0; i < model.count(); ++i)
+                new QListWidgetItem(latin1(model.item(i)), list);
         }
-        list->setCurrentRow(model.itemIndex());
+        for (int i = 0; checkable && i < model.count(); ++i) {
+            QListWidgetItem* item = list->item(i);
+            item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+            item->setCheckState(model.checked(i) ? Qt::Checked : Qt::Unchecked);
+        }
+        if (list->currentRow() != model.itemIndex())
+            list->setCurrentRow(model.itemIndex());
         list->setToolTip(latin1(model.hint()));
     };
     apply();

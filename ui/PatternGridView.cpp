@@ -24,6 +24,12 @@ PatternGridView::PatternGridView(GridModel& model, int cellWidth, int cellHeight
     setFont(font);
     connect(&model_, &GridModel::changed, this, [this] {
         updateScrollRange();
+        // A cursor moved by the program (a cell jump, a shorter pattern)
+        // is brought into view like one moved by the keys.
+        if (model_.row() != cursorRow_) {
+            cursorRow_ = model_.row();
+            ensureCurrentVisible();
+        }
         viewport()->update();
     });
     connect(&model_, &GridModel::focusRequested, this, [this] { setFocus(); });

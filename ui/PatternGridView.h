@@ -47,6 +47,7 @@ private:
     int cellHeight_;
     QPoint anchor_{-1, -1};
     bool selecting_ = false;
+    int cursorRow_ = -1;
 };
 
 } // namespace dt

@@ -12,6 +12,10 @@ RoundButton::RoundButton(const QString& glyph, const ButtonModel& model, QWidget
     : QAbstractButton(parent), glyph_(glyph), model_(model)
 {
     setCursor(Qt::PointingHandCursor);
+    // Picture buttons take no keyboard focus: a button that disables itself
+    // when pressed ("Play pattern") would hand its focus ring to the next
+    // one, which then looks switched on, and keys belong to the grid.
+    setFocusPolicy(Qt::NoFocus);
     setFixedSize(37, 37);
     setMask(shape());
     connect(&model_, &ControlModel::changed, this, qOverload<>(&QWidget::update));

@@ -39,9 +39,12 @@ public:
     }
 
 protected:
-    void mouseReleaseEvent(QMouseEvent*) override
+    // The press is the label's own, so the window behind it never starts a
+    // drag; the click counts when the left button comes up on the label.
+    void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+    void mouseReleaseEvent(QMouseEvent* event) override
     {
-        if (onClick_)
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && onClick_)
             onClick_();
     }
 
@@ -66,8 +69,9 @@ SequenceView::SequenceView(TSequence& sequence, QWidget* parent)
             if (window->isVisible())
                 window->showMinimized();
     });
-    connect(&sequence_, &TSequence::openUrlRequested, this, [](const QString& target, bool localFile) {
-        QDesktopServices::openUrl(localFile ? QUrl::fromLocalFile(target) : QUrl(target));
+    connect(&sequence_, &TSequence::openUrlRequested, this, [this](const QString& target, bool localFile) {
+        if (!QDesktopServices::openUrl(localFile ? QUrl::fromLocalFile(target) : QUrl(target)))
+            sequence_.dialogs().message("No program could open " + target.toStdString() + ".");
     });
     bindWindow(this, sequence_.window);
     buildLists();
@@ -133,12 +137,14 @@ void SequenceView::buildLists()
     UserDialogs& dialogs = sequence_.dialogs();
     TSequence& s = sequence_;
     auto* library = new QListWidget(this);
+    library->setObjectName("MusicLib");
     library->setGeometry(100, 40, 125, 129);
     bindList(library, s.MusicLib);
     connect(library, &QListWidget::itemDoubleClicked, this,
             [&s, &dialogs] { guarded(dialogs, [&s] { s.MusicLibDblClick(); }); });
 
     auto* playList = new QListWidget(this);
+    playList->setObjectName("SongList");
     playList->setGeometry(252, 40, 125, 129);
     bindList(playList, s.SongList, true);
     // Pressing an item brings its pattern into the grid.
@@ -148,10 +154,12 @@ void SequenceView::buildLists()
     });
 
     auto* up = new QToolButton(this);
+    up->setObjectName("UpDown1Up");
     up->setArrowType(Qt::UpArrow);
     up->setGeometry(380, 44, 16, 24);
     connect(up, &QToolButton::clicked, this, [&s, &dialogs] { guarded(dialogs, [&s] { s.UpDown1Click(true); }); });
     auto* down = new QToolButton(this);
+    down->setObjectName("UpDown1Down");
     down->setArrowType(Qt::DownArrow);
     down->setGeometry(380, 69, 16, 24);
     connect(down, &QToolButton::clicked, this, [&s, &dialogs] { guarded(dialogs, [&s] { s.UpDown1Click(false); }); });
@@ -162,6 +170,7 @@ void SequenceView::buildLists()
 void SequenceView::buildKnobs()
 {
     auto* delay = new BJKnobView(&sequence_.Delay, this);
+    delay->setObjectName("Delay");
     delay->setGeometry(408, 60, 45, 45);
     bindLabel(caption({}, 408, 92), sequence_.Label17);
     bindLabel(caption({}, 448, 96), sequence_.Label16);
@@ -173,6 +182,7 @@ void SequenceView::buildKnobs()
     connect(&sequence_.Label6, &ControlModel::changed, bpm, showTempo);
     bindLabel(caption({}, 456, 60), sequence_.Label5);
     auto* pan = new BJKnobView(&sequence_.Panning, this);
+    pan->setObjectName("Panning");
     pan->setGeometry(440, 132, 29, 29);
 }
 
@@ -189,16 +199,19 @@ void SequenceView::buildBottomRow()
     };
 
     auto* timeBar = new QComboBox(this);
+    timeBar->setObjectName("TimeBar");
     timeBar->setGeometry(140, 468, 61, 21);
     bindCombo(timeBar, sequence_.TimeBar, dialogs, [this] { sequence_.TimeBarChange(); });
     navyCaption(sequence_.Label15, 140, 452);
 
     auto* name = new QLineEdit(this);
+    name->setObjectName("Edit2");
     name->setGeometry(240, 468, 81, 21);
     bindEdit(name, sequence_.Edit2, dialogs);
     navyCaption(sequence_.Label13, 240, 452);
 
     auto* loops = new QSpinBox(this);
+    loops->setObjectName("Loop");
     loops->setGeometry(378, 468, 35, 22);
     bindSpin(loops, sequence_.Loop);
     navyCaption(sequence_.Label14, 376, 452);
@@ -209,31 +222,36 @@ void SequenceView::buildButtons()
     UserDialogs& dialogs = sequence_.dialogs();
     TSequence& s = sequence_;
     struct Place {
+        const char* name;
         ButtonModel& model;
         int left, top;
         const char* glyph;
         Handler onClick;
     };
+    // The crossed handlers are the window's own wiring, not a slip: "Play
+    // instrument" (BitBtn6) runs BitBtn11Click and "Save pattern" (BitBtn11)
+    // runs BitBtn6Click.
     const Place places[] = {
-        {s.BitBtn1, 220, 60, "glyph-add-to-playlist", [&s] { s.MusicLibDblClick(); }},
-        {s.BitBtn2, 220, 96, "glyph-take-off", [&s] { s.BitBtn2Click(); }},
-        {s.LibBin, 68, 132, "glyph-library-bin", [&s] { s.LibBinClick(); }},
-        {s.SongBin, 372, 132, "glyph-playlist-bin", [&s] { s.SongBinClick(); }},
-        {s.BitBtn3, 24, 204, "glyph-play-pattern", [&s] { s.BitBtn3Click(); }},
-        {s.BitBtn5, 24, 236, "glyph-repeat-pattern", [&s] { s.ToolButton3Click(); }},
-        {s.BitBtn4, 24, 268, "glyph-stop", [&s] { s.BitBtn4Click(); }},
-        {s.BitBtn6, 24, 300, "glyph-play-instrument", [&s] { s.BitBtn11Click(); }},
-        {s.BitBtn14, 24, 332, "glyph-clear-pattern", [&s] { s.BitBtn7Click(); }},
-        {s.BitBtn7, 480, 204, "glyph-play-playlist", [&s] { s.BitBtn12Click(); }},
-        {s.BitBtn8, 480, 236, "glyph-repeat-song", [&s] { s.ToolButton8Click(); }},
-        {s.BitBtn10, 480, 268, "glyph-render", [&s] { s.RendorClick(); }},
-        {s.BitBtn12, 480, 300, "glyph-global-speed", [&s] { s.ToolButton19Click(); }},
-        {s.BitBtn9, 480, 332, "glyph-clear-all", [&s] { s.BitBtn10Click(); }},
-        {s.BitBtn13, 196, 460, "glyph-apply-time", [&s] { s.BitBtn13Click(); }},
-        {s.BitBtn11, 316, 460, "glyph-save-pattern", [&s] { s.BitBtn6Click(); }},
+        {"BitBtn1", s.BitBtn1, 220, 60, "glyph-add-to-playlist", [&s] { s.MusicLibDblClick(); }},
+        {"BitBtn2", s.BitBtn2, 220, 96, "glyph-take-off", [&s] { s.BitBtn2Click(); }},
+        {"LibBin", s.LibBin, 68, 132, "glyph-library-bin", [&s] { s.LibBinClick(); }},
+        {"SongBin", s.SongBin, 372, 132, "glyph-playlist-bin", [&s] { s.SongBinClick(); }},
+        {"BitBtn3", s.BitBtn3, 24, 204, "glyph-play-pattern", [&s] { s.BitBtn3Click(); }},
+        {"BitBtn5", s.BitBtn5, 24, 236, "glyph-repeat-pattern", [&s] { s.ToolButton3Click(); }},
+        {"BitBtn4", s.BitBtn4, 24, 268, "glyph-stop", [&s] { s.BitBtn4Click(); }},
+        {"BitBtn6", s.BitBtn6, 24, 300, "glyph-play-instrument", [&s] { s.BitBtn11Click(); }},
+        {"BitBtn14", s.BitBtn14, 24, 332, "glyph-clear-pattern", [&s] { s.BitBtn7Click(); }},
+        {"BitBtn7", s.BitBtn7, 480, 204, "glyph-play-playlist", [&s] { s.BitBtn12Click(); }},
+        {"BitBtn8", s.BitBtn8, 480, 236, "glyph-repeat-song", [&s] { s.ToolButton8Click(); }},
+        {"BitBtn10", s.BitBtn10, 480, 268, "glyph-render", [&s] { s.RendorClick(); }},
+        {"BitBtn12", s.BitBtn12, 480, 300, "glyph-global-speed", [&s] { s.ToolButton19Click(); }},
+        {"BitBtn9", s.BitBtn9, 480, 332, "glyph-clear-all", [&s] { s.BitBtn10Click(); }},
+        {"BitBtn13", s.BitBtn13, 196, 460, "glyph-apply-time", [&s] { s.BitBtn13Click(); }},
+        {"BitBtn11", s.BitBtn11, 316, 460, "glyph-save-pattern", [&s] { s.BitBtn6Click(); }},
     };
     for (const auto& place : places) {
         auto* button = new RoundButton(QString::fromLatin1(place.glyph), place.model, this);
+        button->setObjectName(place.name);
         button->move(place.left, place.top);
         bindButton(button, place.model, dialogs, place.onClick);
         if (!place.onClick)
@@ -265,6 +283,7 @@ void SequenceView::buildMenus()
         auto* item = new ClickLabel(text, this, [this, index] {
             guarded(sequence_.dialogs(), [this, index] { sequence_.LabelMenuClick(index); });
         });
+        item->setObjectName(QString::fromLatin1(label.caption).remove('&'));
         item->setTextFormat(Qt::RichText);
         item->setStyleSheet("color: #800000; font-weight: bold; font-style: italic;");
         item->move(label.left, 4);
@@ -292,9 +311,11 @@ void SequenceView::buildMenus()
     addItem(menus_[4], "Visit the Drumtide home page", [&s] { s.Vis_SiteClick(); });
 
     auto* minimise = new ClickLabel("_", this, [&s] { s.Label12Click(); });
+    minimise->setObjectName("Label12");
     minimise->setStyleSheet("font-weight: bold;");
     minimise->move(392, 4);
     auto* closeMark = new ClickLabel("x", this, [&s] { s.Label10Click(); });
+    closeMark->setObjectName("Label10");
     closeMark->setStyleSheet("font-weight: bold;");
     closeMark->move(404, 4);
 }
@@ -313,6 +334,12 @@ TSequence::ChromeButton chromeButton(Qt::MouseButton button)
 void SequenceView::mousePressEvent(QMouseEvent* event)
 {
     const QPoint at = event->position().toPoint();
+    // Only the background drags the window: a press a child widget let
+    // through (a caption, a list's margin) is not the background's.
+    if (childAt(at)) {
+        event->ignore();
+        return;
+    }
     guarded(sequence_.dialogs(), [&] { sequence_.Image1MouseDown(chromeButton(event->button()), at.x(), at.y()); });
 }
 
@@ -351,7 +378,10 @@ void SequenceView::closeEvent(QCloseEvent* event)
 {
     if (sequence_.FormClose()) {
         event->accept();
-        QApplication::quit();
+        // quit() would first ask every window to close, and the companions
+        // only hide: leave the event loop directly once the settings are
+        // written.
+        QCoreApplication::exit(0);
     } else {
         event->ignore();
     }

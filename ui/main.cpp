@@ -1,23 +1,7 @@
-#include "app/GridColor.h"
-#include "app/IntroScreen.h"
-#include "app/Options.h"
 #include "app/Program.h"
-#include "kits/KitList.h"
-#include "kits/KitListView.h"
-#include "kits/KitMaker.h"
-#include "kits/KitMakerView.h"
-#include "samples/ExtraSamplesView.h"
-#include "samples/SampleEditorView.h"
-#include "render/RenderWindow.h"
-#include "render/RenderWindowView.h"
-#include "samples/ExtraSamples.h"
-#include "samples/SampleEditor.h"
-#include "sequencer/Sequencer.h"
 #include "ui/Artwork.h"
-#include "ui/FormView.h"
-#include "ui/GridColorView.h"
-#include "ui/IntroScreenView.h"
-#include "ui/OptionsView.h"
+#include "ui/GuardedApplication.h"
+#include "ui/ProgramWindows.h"
 #include "ui/QtDialogs.h"
 #include "ui/SequenceView.h"
 
@@ -26,8 +10,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <vector>
 
 namespace {
 
@@ -59,34 +41,20 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
     if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
-    QApplication app(argc, argv);
+    dt::GuardedApplication app(argc, argv);
     QApplication::setApplicationName("Drumtide");
     QApplication::setWindowIcon(dt::artwork(QStringLiteral("drumtide-icon")));
     QApplication::setQuitOnLastWindowClosed(false);
 
     dt::QtDialogs dialogs;
+    dt::GuardedApplication::setDialogs(&dialogs);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     dt::Program program(dialogs, screen.width(), screen.height());
     program.CreateForms();
-    const dt::Forms& forms = program.forms;
+    dt::ProgramWindows windows(program.forms);
+    dialogs.setParent(&windows.main());
 
-    auto mainView = std::make_unique<dt::SequenceView>(*forms.Sequence);
-    dialogs.setParent(mainView.get());
-    std::vector<std::unique_ptr<QWidget>> views;
-    views.push_back(std::make_unique<dt::SampleEditorView>(*forms.MainForm));
-    views.push_back(std::make_unique<dt::KitListView>(*forms.Kit_List));
-    views.push_back(std::make_unique<dt::RenderWindowView>(*forms.Form1));
-    views.push_back(std::make_unique<dt::KitMakerView>(*forms.Makit));
-    views.push_back(std::make_unique<dt::IntroScreenView>(*forms.IntroScreen));
-    views.push_back(std::make_unique<dt::OptionsView>(*forms.Form2));
-    views.push_back(std::make_unique<dt::ExtraSamplesView>(*forms.Samples));
-    views.push_back(std::make_unique<dt::GridColorView>(*forms.GridColor));
-    // The main window stays above its companions, which dock behind its
-    // edges; raise it once they have all been shown.
-    QMetaObject::invokeMethod(mainView.get(), [&mainView] { mainView->raise(); }, Qt::QueuedConnection);
-
-    const int result = app.exec();
-    views.clear();
-    mainView.reset();
-    return result;
+    const int status = app.exec();
+    dt::GuardedApplication::setDialogs(nullptr);
+    return status;
 }

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #ifdef DRUMTIDE_TEST_WIDGETS
-#include <QApplication>
-using TestApplication = QApplication;
+#include "ui/GuardedApplication.h"
+using TestApplication = dt::GuardedApplication;
 #else
 #include <QCoreApplication>
 using TestApplication = QCoreApplication;

@@ -1,0 +1,231 @@
+#include "Journey.h"
+
+#include "app/Options.h"
+#include "samples/ExtraSamplesView.h"
+#include "samples/SampleEditorView.h"
+#include "ui/OptionsView.h"
+#include "ui/PatternGridView.h"
+#include "ui/SequenceView.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <algorithm>
+#include <cmath>
+
+namespace dt {
+namespace {
+
+using test::kitName;
+
+std::string withLevel(const std::string& bare, char level)
+{
+    std::string text = kitName(bare);
+    text[11] = level;
+    return text;
+}
+
+class PatternJourney : public test::Journey {
+protected:
+    QWidget* button(const char* name) { return part(mainWindow(), name); }
+
+    void chooseLength(const char* entry)
+    {
+        chooseCombo(part<QComboBox>(mainWindow(), "TimeBar"), entry);
+        click(button("BitBtn13"));
+    }
+
+    // Presses "Play pattern" and waits until the pattern has played out.
+    void playOnce()
+    {
+        click(button("BitBtn3"));
+        ASSERT_FALSE(s->BitBtn3.enabled());
+        ASSERT_TRUE(waitFor([&] { return s->BitBtn3.enabled(); }, 10000));
+        wait(100);
+    }
+
+    std::vector<std::string> heardInstruments()
+    {
+        std::vector<std::string> names;
+        for (const auto& hit : heard.hits())
+            names.push_back(test::instrumentOfPeak(hit.peak));
+        return names;
+    }
+
+    // Opens a file (as the open dialog answers) into a slot, through the
+    // extra samples drawer and the sample editor's File menu.
+    void openIntoSlot(int slot, const std::string& path)
+    {
+        auto& drawer = view<ExtraSamplesView>();
+        auto buttons = drawer.findChildren<QPushButton*>();
+        ASSERT_GE(buttons.size(), slot);
+        click(buttons[slot - 1]);
+        auto& editor = view<SampleEditorView>();
+        ASSERT_TRUE(waitFor([&] { return editor.isVisible(); }));
+        dialogs.openAnswers.push_back(path);
+        chooseMenuBar(editor, "File", "Open");
+    }
+};
+
+TEST_F(PatternJourney, APatternMadeByClicksPlaysWhatWasClicked)
+{
+    chooseLength("4  | 4");
+    pickInstrument("Snare");
+    clickCell(1, 2);
+    wait(50);
+    pickInstrument("Kick");
+    clickCell(2, 4);
+    EXPECT_EQ(s->StringGrid1.cell(1, 2), kitName("Snare"));
+    EXPECT_EQ(s->StringGrid1.cell(2, 4), kitName("Kick"));
+    wait(100);
+    EXPECT_EQ(heardInstruments(), (std::vector<std::string>{"Snare", "Kick"})) << "each click previews its sound";
+
+    heard.clear();
+    playOnce();
+    EXPECT_EQ(heardInstruments(), (std::vector<std::string>{"Snare", "Kick"}));
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+}
+
+TEST_F(PatternJourney, TheGridsKeysAndRightClickEditTheCellUnderTheCursor)
+{
+    pickInstrument("Clap");
+    clickCell(3, 5);
+    PatternGridView& grid = *windows->main().grid();
+    clickCell(3, 5, Qt::RightButton);
+    EXPECT_EQ(s->StringGrid1.cell(3, 5), withLevel("Clap", '2'));
+    type(&mainWindow(), "7");
+    EXPECT_EQ(s->StringGrid1.cell(3, 5), withLevel("Clap", '7'));
+    key(&mainWindow(), Qt::Key_Down);
+    key(&mainWindow(), Qt::Key_Right);
+    EXPECT_EQ(s->StringGrid1.col(), 4);
+    EXPECT_EQ(s->StringGrid1.row(), 6);
+    type(&mainWindow(), "3");
+    EXPECT_EQ(s->StringGrid1.cell(4, 6), withLevel("Clap", '3'));
+    click(grid.viewport(), grid.cellRect(3, 5).center());
+    EXPECT_EQ(s->StringGrid1.cell(3, 5), kitName("Clap")) << "a click puts the plain instrument back";
+    click(grid.viewport(), grid.cellRect(3, 5).center());
+    EXPECT_EQ(s->StringGrid1.cell(3, 5), "") << "a click on the current instrument takes it away";
+    key(&mainWindow(), Qt::Key_Left);
+    key(&mainWindow(), Qt::Key_Down);
+    key(&mainWindow(), Qt::Key_Delete);
+    EXPECT_EQ(s->StringGrid1.cell(4, 6), withLevel("Clap", '3')) << "Delete empties the current cell only";
+    EXPECT_EQ(s->StringGrid1.cell(3, 6), "");
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+}
+
+TEST_F(PatternJourney, AShorterPatternKeepsTheCursorOnItsRows)
+{
+    pickInstrument("Snare");
+    clickCell(1, 17);
+    ASSERT_EQ(s->StringGrid1.cell(1, 17), kitName("Snare"));
+    chooseLength("4  | 4");
+    EXPECT_LT(s->StringGrid1.row(), s->StringGrid1.rowCount());
+    EXPECT_LT(s->StringGrid1.selection().bottom, s->StringGrid1.rowCount());
+    type(&mainWindow(), "5");
+    key(&mainWindow(), Qt::Key_Delete);
+    chooseMenu("Edit", "Insert instrument");
+    EXPECT_EQ(s->StringGrid1.cell(1, 17), kitName("Snare")) << "a hidden cell was changed";
+}
+
+TEST_F(PatternJourney, ACellJumpPastTheVisibleRowsScrollsTheCursorIntoView)
+{
+    chooseLength("64 | 16");
+    chooseMenu("Setup", "Cell Jump");
+    auto& options = view<OptionsView>();
+    ASSERT_TRUE(waitFor([&] { return options.isVisible(); }));
+    auto* jump = options.findChild<QLineEdit*>();
+    click(jump);
+    jump->selectAll();
+    type(&options, "8");
+    click(options.findChild<QPushButton*>());
+    EXPECT_EQ(s->CellJump, 8);
+
+    pickInstrument("Kick");
+    clickCell(1, 2);
+    PatternGridView& grid = *windows->main().grid();
+    for (int press = 0; press < 5; ++press)
+        type(&mainWindow(), "4");
+    EXPECT_EQ(s->StringGrid1.row(), 42);
+    EXPECT_EQ(s->StringGrid1.cell(1, 34), withLevel("Kick", '4'));
+    EXPECT_TRUE(grid.viewport()->rect().contains(grid.cellRect(1, s->StringGrid1.row())))
+        << "the cursor is off screen";
+}
+
+TEST_F(PatternJourney, PlayingLeavesNoFocusRingOnTheRepeatButton)
+{
+    chooseLength("4  | 4");
+    click(button("BitBtn3"));
+    EXPECT_FALSE(button("BitBtn5")->hasFocus());
+    click(button("BitBtn4"));
+    EXPECT_TRUE(s->BitBtn3.enabled());
+}
+
+TEST_F(PatternJourney, TheTempoKnobDraggedUpShortensTheSteps)
+{
+    QWidget* knob = part(mainWindow(), "Delay");
+    const QString before = QString::fromLatin1(s->Label6.caption().c_str());
+    const int interval = s->StepInterval;
+    drag(knob, {22, 30}, {0, -20});
+    EXPECT_NE(s->StepInterval, interval);
+    EXPECT_NE(QString::fromLatin1(s->Label6.caption().c_str()), before);
+}
+
+// Cells that cannot be played stay silent, each is said once, and the
+// rest of the row plays on: here a sample slot whose file has gone and a
+// level that is not a digit in a damaged pattern file.
+TEST_F(PatternJourney, UnplayableCellsAreSaidOnceAndPlaybackGoesOn)
+{
+    folder.write("tone.wav", test::blankWav());
+    openIntoSlot(3, folder.file("tone.wav"));
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    clickButtonText(view<SampleEditorView>(), "OK");
+    EXPECT_EQ(s->ComboBox1.text(), "Sample3");
+    chooseLength("4  | 4");
+    clickCell(2, 3);
+    pickInstrument("Snare");
+    clickCell(1, 2);
+    pickInstrument("Clap");
+    clickCell(3, 4);
+    auto* name = part<QLineEdit>(mainWindow(), "Edit2");
+    click(name);
+    name->selectAll();
+    key(name, Qt::Key_Backspace);
+    type(name, "Damaged");
+    click(button("BitBtn11"));
+    ASSERT_TRUE(folder.exists("Damaged.pat"));
+
+    // The sample goes, and the file's Clap level becomes a letter.
+    std::filesystem::remove(folder.file("tone.wav"));
+    std::string file = folder.read("Damaged.pat");
+    const std::string clap = kitName("Clap");
+    const size_t at = file.find(clap);
+    ASSERT_NE(at, std::string::npos);
+    file[at + 11] = 'x';
+    folder.write("Damaged.pat", file);
+    auto* playList = part<QListWidget>(mainWindow(), "SongList");
+    click(playList, listItemPoint(playList, "Damaged"));
+    const size_t afterLoad = dialogs.errors.size();
+
+    click(button("BitBtn5"));
+    heard.clear();
+    click(button("BitBtn3"));
+    wait(1500);
+    EXPECT_TRUE(s->DXTimer2.Enabled()) << "playback went on";
+    EXPECT_LE(dialogs.errors.size() - afterLoad, 2u) << "one message a cell, not one a step";
+    EXPECT_GE(dialogs.errors.size() - afterLoad, 1u);
+    click(button("BitBtn4"));
+    EXPECT_FALSE(s->DXTimer2.Enabled());
+    EXPECT_TRUE(s->BitBtn3.enabled());
+    const auto names = heardInstruments();
+    EXPECT_GE(std::count(names.begin(), names.end(), "Snare"), 2) << "the rest of the pattern still played";
+}
+
+} // namespace
+} // namespace dt

@@ -1,0 +1,218 @@
+#include "Journey.h"
+
+#include "common/Stream.h"
+#include "kits/KitMaker.h"
+#include "kits/KitMakerView.h"
+#include "samples/ExtraSamplesView.h"
+#include "samples/SampleEditor.h"
+#include "samples/SampleEditorView.h"
+#include "sound/AudioStream.h"
+#include "sound/Wave.h"
+#include "sound/WaveCollection.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSlider>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace dt {
+namespace {
+
+using test::kitName;
+
+// A 16-bit mono WAV file of one value held for frames.
+std::vector<unsigned char> steadyWav(int16_t value, int frames, uint32_t rate = 44100)
+{
+    std::vector<uint8_t> data;
+    for (int i = 0; i < frames; ++i) {
+        data.push_back(static_cast<uint8_t>(value & 0xFF));
+        data.push_back(static_cast<uint8_t>((value >> 8) & 0xFF));
+    }
+    TWave wave;
+    wave.SetPCM(rate, 16, 1, data);
+    MemoryStream stream;
+    wave.SaveToStream(stream);
+    return {stream.Bytes().begin(), stream.Bytes().end()};
+}
+
+class SamplesJourney : public test::Journey {
+protected:
+    TMainForm& editorLogic() const { return *program.forms.MainForm; }
+    SampleEditorView& editor() const { return view<SampleEditorView>(); }
+
+    void chooseSlot(int slot)
+    {
+        click(part(view<ExtraSamplesView>(), ("Sample" + std::to_string(slot)).c_str()));
+        ASSERT_TRUE(waitFor([&] { return editor().isVisible(); }));
+    }
+
+    void openIntoSlot(int slot, const std::string& path)
+    {
+        chooseSlot(slot);
+        dialogs.openAnswers.push_back(path);
+        chooseMenuBar(editor(), "File", "Open");
+    }
+
+    std::vector<int> peaks()
+    {
+        std::vector<int> found;
+        for (const auto& hit : heard.hits())
+            found.push_back(hit.peak);
+        return found;
+    }
+};
+
+TEST_F(SamplesJourney, ASlotOpenedTunedAndPlayedFromTheEditorAndTheGrid)
+{
+    folder.write("tone.wav", steadyWav(20000, 3000, 22050));
+    openIntoSlot(1, folder.file("tone.wav"));
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    EXPECT_EQ(part<QPushButton>(view<ExtraSamplesView>(), "Sample1")->text(), "tone");
+    auto* bar = part<QSlider>(editor(), "FrequencyTrackBar");
+    EXPECT_EQ(bar->value(), 22050);
+
+    heard.clear();
+    click(part(editor(), "Image2"));
+    click(part(editor(), "Image2"));
+    click(part(editor(), "Image1"));
+    EXPECT_EQ(editorLogic().PitchCents[1], 100);
+    EXPECT_EQ(bar->value(), 23361) << "one semitone above 22050 Hz";
+    wait(300);
+    EXPECT_FALSE(peaks().empty()) << "each arrow plays the slot";
+
+    heard.clear();
+    click(part(editor(), "PlayButton"));
+    EXPECT_TRUE(editorLogic().Timer.isActive()) << "the editor watches the slot play";
+    ASSERT_TRUE(waitFor([&] { return !editorLogic().Timer.isActive(); }));
+    const auto played = peaks();
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0], 20000);
+
+    // Arrow keys on the pitch bar do not retune the slot.
+    click(bar);
+    const int tuned = bar->value();
+    key(&editor(), Qt::Key_Right);
+    key(&editor(), Qt::Key_Left);
+    key(&editor(), Qt::Key_Left);
+    EXPECT_EQ(bar->value(), tuned);
+
+    clickButtonText(editor(), "OK");
+    EXPECT_FALSE(editor().isVisible());
+    EXPECT_EQ(s->ComboBox1.text(), "Sample1");
+    chooseCombo(part<QComboBox>(mainWindow(), "TimeBar"), "4  | 4");
+    click(part(mainWindow(), "BitBtn13"));
+    clickCell(3, 3);
+    ASSERT_EQ(s->StringGrid1.cell(3, 3), "Sample1");
+    heard.clear();
+    click(part(mainWindow(), "BitBtn3"));
+    ASSERT_TRUE(waitFor([&] { return s->BitBtn3.enabled(); }));
+    wait(300);
+    const auto fromGrid = peaks();
+    ASSERT_EQ(fromGrid.size(), 1u);
+    EXPECT_EQ(fromGrid[0], 20000);
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+}
+
+// The editor's watch of the playing slot moves to the slot chosen next; a
+// slot holding no file ends the watch with one message, and the program
+// goes on.
+TEST_F(SamplesJourney, WatchingASlotWithoutAFileSaysSoOnce)
+{
+    folder.write("tone.wav", steadyWav(9000, 44100));
+    folder.write("text.wav", std::string("plain words"));
+    openIntoSlot(2, folder.file("text.wav"));
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    openIntoSlot(1, folder.file("tone.wav"));
+    click(part(editor(), "PlayButton"));
+    chooseSlot(2);
+    wait(600);
+    EXPECT_LE(dialogs.errors.size(), 2u);
+    EXPECT_FALSE(editorLogic().Timer.isActive());
+    EXPECT_TRUE(editorLogic().PlayButton.enabled());
+    EXPECT_TRUE(editor().isVisible());
+}
+
+TEST_F(SamplesJourney, AKitBuiltFromThreeFilesLoadsAndPlays)
+{
+    const int16_t loudness[] = {4000, 8000, 12000};
+    for (int i = 0; i < 3; ++i)
+        folder.write("hit" + std::to_string(i) + ".wav", steadyWav(loudness[i], 200));
+    dialogs.answers.push_back(UserDialogs::Answer::No);
+    chooseMenu("View", "Kit Maker");
+    auto& maker = view<KitMakerView>();
+    ASSERT_TRUE(waitFor([&] { return maker.isVisible(); }));
+    ASSERT_FALSE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.messages.back().text, "Do you wish to template the current drum kit?");
+
+    auto rowButtons = [&] {
+        std::vector<QPushButton*> found;
+        for (auto* b : maker.findChildren<QPushButton*>())
+            if (b->text() == "...")
+                found.push_back(b);
+        return found;
+    };
+    auto names = [&] { return maker.findChildren<QLineEdit*>(); };
+    const char* given[] = {"Boom", "Tick", "Crack"};
+    for (int row = 0; row < 3; ++row) {
+        dialogs.openAnswers.push_back(folder.file("hit" + std::to_string(row) + ".wav"));
+        click(rowButtons()[static_cast<size_t>(row)]);
+        QLineEdit* name = names()[row];
+        click(name);
+        name->selectAll();
+        key(name, Qt::Key_Backspace);
+        type(name, given[row]);
+    }
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    dialogs.saveAnswers.push_back(folder.file("mine.dxg"));
+    click(part(maker, "ToolButton7"));
+    ASSERT_TRUE(folder.exists("mine.dxg")) << dialogs.lastError();
+
+    dialogs.openAnswers.push_back(folder.file("mine.dxg"));
+    chooseMenu("Setup", "Drum Kit Library");
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    for (int i = 0; i < 3; ++i) {
+        pickInstrument(given[i]);
+        heard.clear();
+        clickCell(1, 2 + i);
+        wait(150);
+        const auto played = peaks();
+        ASSERT_EQ(played.size(), 1u) << given[i];
+        EXPECT_EQ(played[0], loudness[i]) << given[i] << ": a click previews the sound as it is";
+    }
+}
+
+// Rows added to the kit being made survive choosing "Kit Maker" again.
+TEST_F(SamplesJourney, ChoosingTheKitMakerAgainKeepsTheRowsBeingMade)
+{
+    folder.write("extra.wav", steadyWav(3000, 100));
+    dialogs.answers.push_back(UserDialogs::Answer::Yes);
+    chooseMenu("View", "Kit Maker");
+    auto& maker = view<KitMakerView>();
+    ASSERT_TRUE(waitFor([&] { return maker.isVisible(); }));
+    const size_t rows = program.forms.Makit->Rows.size();
+    click(part(maker, "ToolButton5"));
+    ASSERT_EQ(program.forms.Makit->Rows.size(), rows + 1);
+    chooseMenu("View", "Kit Maker");
+    EXPECT_EQ(program.forms.Makit->Rows.size(), rows + 1);
+
+    std::vector<QPushButton*> loads;
+    for (auto* b : maker.findChildren<QPushButton*>())
+        if (b->text() == "...")
+            loads.push_back(b);
+    dialogs.openAnswers.push_back(folder.file("extra.wav"));
+    click(loads.back());
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    dialogs.saveAnswers.push_back(folder.file("bigger.dxg"));
+    click(part(maker, "ToolButton7"));
+    TWaveCollection saved;
+    saved.LoadFromFile(folder.file("bigger.dxg"));
+    EXPECT_EQ(saved.Count(), static_cast<int>(rows) + 2) << "the placeholder, the kit's rows and the added one";
+}
+
+} // namespace
+} // namespace dt
