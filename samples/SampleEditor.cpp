@@ -133,12 +133,8 @@ void TMainForm::FileOpenClick()
         if (forms.Samples)
             forms.Samples->SetSlotCaption(ActiveSample, slotCaption(*chosen));
         TAudioFileStream& stream = ActiveStream();
-        // A sound in another format plays from its converted copy; a copy
-        // made again under the same name is opened afresh.
-        const ImportedSound sound = importSoundFile(*chosen, forms.Sequence->WorkingFolder);
-        if (sound.converted && stream.FileName() == sound.playable)
-            stream.SetFileName("");
-        stream.SetFileName(sound.playable);
+        // A sound in another format plays from its converted copy.
+        openSoundFile(stream, *chosen, forms.Sequence->WorkingFolder);
         DXSound->Primary().SetFormat(TDXSound::MakePCMWaveFormat(44100, stream.FormatInfo().bitsPerSample, 2));
         enableControls(true);
         stream.SetPan(0);

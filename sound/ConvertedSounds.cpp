@@ -1,6 +1,7 @@
 #include "sound/ConvertedSounds.h"
 
 #include "common/Files.h"
+#include "sound/AudioStream.h"
 #include "sound/SoundFileImport.h"
 
 #include <cstdint>
@@ -52,6 +53,24 @@ ImportedSound importSoundFile(const std::string& path, const std::string& workin
     sound.wave.SaveToFile(sound.playable);
     saveFileAtomic(joinPath(folder, kSourceName), absolute);
     return sound;
+}
+
+void openSoundFile(TAudioFileStream& player, const std::string& fileName, const std::string& workingFolder)
+{
+    if (fileName.empty()) {
+        player.SetFileName(fileName);
+        return;
+    }
+    const ImportedSound sound = importSoundFile(resolveCaseInsensitive(fileName), workingFolder);
+    if (!sound.converted) {
+        player.SetFileName(fileName);
+        return;
+    }
+    // The copy keeps its name from one conversion to the next, and a player
+    // given the name it has keeps the file it opened.
+    if (player.FileName() == sound.playable)
+        player.SetFileName("");
+    player.SetFileName(sound.playable);
 }
 
 std::string originalSoundFile(const std::string& playable)

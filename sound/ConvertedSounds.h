@@ -6,6 +6,8 @@
 
 namespace dt {
 
+class TAudioFileStream;
+
 // The program's players open WAV files, so a sound in another format plays
 // from a converted copy in the working folder's "temp/converted/": one
 // folder per original file (named by a hash of its path) holding
@@ -21,6 +23,14 @@ struct ImportedSound {
 // converted, writes the copy (replacing an older copy of the same file).
 // EFCreateError / EWriteError when the copy cannot be written.
 ImportedSound importSoundFile(const std::string& path, const std::string& workingFolder);
+
+// Points a player at a sound file of any format: a plain WAV file under the
+// name given (a bare name is the current folder's, letter case ignored as
+// the player ignores it), any other sound through its converted copy, made
+// afresh.  The player's errors as for TAudioFileStream::SetFileName, and
+// the conversion's; on failure the player keeps the file it had.  This is
+// what every place that sets a slot's file from a user's name should call.
+void openSoundFile(TAudioFileStream& player, const std::string& fileName, const std::string& workingFolder);
 
 // The file a player's file stands for: the original of a converted copy
 // (read from its "source"), any other name unchanged.  What pattern and song

@@ -185,6 +185,25 @@ TEST_F(SoundFormats, APlainWaveIsNotConverted)
     EXPECT_FALSE(folder.exists("temp/converted"));
 }
 
+// The copy of a file keeps its name: opening the file again after it
+// changed must not leave the player on the old copy it still holds open.
+TEST_F(SoundFormats, OpeningAChangedFileAgainPlaysItsNewSound)
+{
+    const std::string path = folder.file("loop.flac");
+    TAudioFileStream& player = slot(9);
+    int size = 0;
+    for (const int frames : {1000, 3000}) {
+        ASSERT_TRUE(test::writeSoundFile(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 1, tone(frames, 1, false)));
+        openSoundFile(player, path, folder.path());
+        EXPECT_EQ(originalSoundFile(player.FileName()), path);
+        EXPECT_GT(player.Size(), size);
+        size = player.Size();
+    }
+    EXPECT_EQ(size, 3000 * 2);
+    openSoundFile(player, "blank.WAV", folder.path());
+    EXPECT_EQ(player.FileName(), "blank.WAV");
+}
+
 TEST_F(SoundFormats, RefusalsSayWhyAndChangeNothing)
 {
     dialogs.answers.push_back(UserDialogs::Answer::No);
