@@ -27,6 +27,7 @@ namespace {
 struct ChildRun {
     int status = -1;
     double seconds = 0;
+    double cpuSeconds = 0;
     long peakKb = 0;
 };
 
@@ -50,6 +51,8 @@ ChildRun runRenderer(const std::string& program, const std::vector<std::string>&
     run.seconds = std::chrono::duration<double>(bench::Clock::now() - start).count();
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.peakKb = usage.ru_maxrss;
+    run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+                   + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return run;
 }
 
@@ -134,8 +137,9 @@ int main(int argc, char** argv)
             wavKb = run.peakKb;
         }
         ok = ok && run.status == 0;
-        std::printf("  %-10s %8.3f s (%5.2f x the WAV render), peak memory %6.1f MB (WAV %6.1f MB), %8.1f MB written%s\n",
-                    e.what, run.seconds, run.seconds / wavSeconds, run.peakKb / 1024.0, wavKb / 1024.0,
+        std::printf("  %-10s %8.3f s (%5.2f x the WAV render, %7.3f s of CPU), peak memory %6.1f MB (WAV %6.1f MB), "
+                    "%8.1f MB written%s\n",
+                    e.what, run.seconds, run.seconds / wavSeconds, run.cpuSeconds, run.peakKb / 1024.0, wavKb / 1024.0,
                     bytesIn(home / e.output) / 1048576.0, run.status == 0 ? "" : "  (FAILED)");
         std::fflush(stdout);
     }
