@@ -9,7 +9,8 @@
 // mean (max and RMS deviation), over the first 16 hits from the start of
 // playback; hits that came too late for their frame (the mixer's count).
 // Then the same across a play list's pattern change, and a long play-list
-// run on repeat (PLAYLIST_SECONDS, 60 by default) for late hits.
+// run on repeat (PLAYLIST_SECONDS, 60 by default) for late hits.  With
+// BENCH_GAPS set, every gap measured is printed to standard error.
 //
 // What is heard is recorded from a private PulseAudio server's null sink
 // (clocked like a sound card): the program plays into it through SDL's
@@ -111,6 +112,11 @@ Gaps gapsOf(const std::vector<double>& onsets, size_t from, size_t count)
         sum += off * off;
     }
     g.rmsMs = std::sqrt(sum / double(gaps.size()));
+    if (std::getenv("BENCH_GAPS")) {
+        for (double gap : gaps)
+            std::fprintf(stderr, "%.3f ", gap);
+        std::fprintf(stderr, "\n");
+    }
     return g;
 }
 

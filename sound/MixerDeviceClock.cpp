@@ -10,17 +10,23 @@ constexpr double kNominalNsPerFrame = 1e9 / 44100.0;
 
 // Once held, the line moves this share of its distance from the early edge
 // per pull, and never more than kMaxCreepNs: at 1024-frame periods that is
-// under 0.08 ms between hits 120 ms apart.  The rate follows with the gain
-// that makes the loop critically damped, a few parts per million per pull.
+// under 0.06 ms between hits 120 ms apart.  The rate follows with the gain
+// that makes the loop critically damped, fed only with the part of the
+// distance the creep can take up, so that a large offset does not wind it
+// up.
 constexpr double kPhaseGain = 1.0 / 64;
 constexpr double kRateGain = kPhaseGain * kPhaseGain / 4;
 constexpr double kMaxCreepNs = 10e3;
+constexpr double kLinearNs = kMaxCreepNs / kPhaseGain;
 constexpr double kMaxRateStep = 5e-5 * kNominalNsPerFrame;
 
-// A line this far ahead of the latest callbacks would place starts in
-// frames already played; one this far behind all of the last few means the
-// device stalled and its frames are now heard that much later.
-constexpr double kEarlyResyncNs = 3e6;
+// A line this far ahead of the early edge would soon place starts in frames
+// already played; one this far behind it (every recent callback that late)
+// means the device's output has slipped, and is heard that much later.
+// Either way the line jumps to the edge.  One far behind all of the last
+// few callbacks means the device stalled: the line is set again from them.
+constexpr double kEarlyJumpNs = 3e6;
+constexpr double kLateJumpNs = 2e6;
 constexpr double kLateResyncNs = 15e6;
 constexpr uint32_t kStallNotes = 4;
 
@@ -87,11 +93,14 @@ void DeviceClock::note(int64_t nowNs, uint64_t frames)
     }
 
     double shift = edge;
-    if (held_ && noteCount_ >= kSettlingNotes && edge > -kEarlyResyncNs)
+    const bool creep = held_ && noteCount_ >= kSettlingNotes && edge > -kEarlyJumpNs &&
+                       (edge < kLateJumpNs || noteCount_ < kNotes);
+    if (creep)
         shift = std::clamp(kPhaseGain * edge, -kMaxCreepNs, kMaxCreepNs);
     const double here = lineNs(frames);
     if (frames > previousFrames) {
-        const double step = kRateGain * edge / static_cast<double>(frames - previousFrames);
+        const double step =
+            kRateGain * std::clamp(edge, -kLinearNs, kLinearNs) / static_cast<double>(frames - previousFrames);
         nsPerFrame_ = std::clamp(nsPerFrame_ + std::clamp(step, -kMaxRateStep, kMaxRateStep),
                                  kNominalNsPerFrame * 0.9, kNominalNsPerFrame * 1.1);
     }
