@@ -70,17 +70,20 @@ TEST(MixerDeviceClock, CallbackJitterDoesNotReachTheStarts)
 }
 
 // A device that stopped pulling for a moment plays everything after it that
-// much later; the line follows within a few callbacks, so later hits keep
-// their latency and their spacing instead of all starting late.
+// much later; the line follows within a second, so later hits keep their
+// latency and their spacing instead of starting late, and a slip too small
+// to set the line again leaves no lasting wobble.
 TEST(MixerDeviceClock, AStalledDeviceIsFollowed)
 {
-    JitteryDevice device;
-    auto hit = click(device.mixer);
-    const auto onsets = device.play(*hit, 1.0, 0.2137, 0.120, 40, 100, 150);
-    ASSERT_GE(onsets.size(), 30u);
-    EXPECT_LE(device.mixer.lateStarts(), 2u) << "only hits stamped during the stall itself";
-    for (size_t k = onsets.size() - 15; k < onsets.size(); ++k)
-        EXPECT_NEAR(onsets[k] - onsets[k - 1], 5292, 4) << "gap " << k;
+    for (const double stallMs : {150.0, 8.0}) {
+        JitteryDevice device;
+        auto hit = click(device.mixer);
+        const auto onsets = device.play(*hit, 1.0, 0.2137, 0.120, 60, 100, stallMs);
+        ASSERT_GE(onsets.size(), 50u) << stallMs;
+        EXPECT_LE(device.mixer.lateStarts(), 2u) << "only hits stamped during the stall itself";
+        for (size_t k = onsets.size() - 20; k < onsets.size(); ++k)
+            EXPECT_NEAR(onsets[k] - onsets[k - 1], 5292, 4) << "stall " << stallMs << " ms, gap " << k;
+    }
 }
 
 } // namespace
