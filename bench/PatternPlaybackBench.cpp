@@ -18,6 +18,7 @@
 // PulseAudio the figures that need a recording are left out.
 #include "BenchTools.h"
 #include "PulseServer.h"
+#include "SpinWait.h"
 #include "app/Program.h"
 #include "sequencer/Sequencer.h"
 #include "sound/Mixer.h"
@@ -30,7 +31,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
-#include <thread>
 
 namespace {
 
@@ -39,17 +39,6 @@ using namespace bench;
 constexpr int Steps = 16;
 constexpr int ClickFrames = 40;
 constexpr double FramesPerMs = 44.1;
-
-// The timer's wait before this change: sleep through all but the last
-// 50 ms of the interval, then spin on the millisecond clock.
-void spinWait(int64_t dueMs, int intervalMs, const std::function<bool()>& changed)
-{
-    constexpr int SpinMs = 50;
-    if (intervalMs > SpinMs)
-        std::this_thread::sleep_for(std::chrono::milliseconds(intervalMs - SpinMs));
-    while (dt::TSuperTimer::NowMs() < dueMs && !changed())
-        std::this_thread::yield();
-}
 
 struct Wait {
     const char* name;

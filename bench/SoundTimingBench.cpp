@@ -8,8 +8,10 @@
 // period boundaries would play them.
 //
 // Load: process CPU time (user + system) over wall time while a 120 ms timer
-// ticks with nothing to do, against the same process idle without a timer.
+// ticks with nothing to do, against the same process idle without a timer,
+// and against the timer's old wait (sleep, then spin for the last 50 ms).
 #include "BenchTools.h"
+#include "SpinWait.h"
 #include "app/Forms.h"
 #include "common/Window.h"
 #include "controls/SuperTimer.h"
@@ -58,18 +60,23 @@ int main(int argc, char** argv)
 
     std::printf("timer load, 4 s each\n");
     const double idle = loadPercent(4000);
-    double ticking = 0;
-    {
+    auto ticking = [](dt::TSuperTimer::DueWait wait) {
         dt::TSuperTimer timer;
+        timer.WaitForDue = std::move(wait);
         timer.SetInterval(IntervalMs);
         timer.OnTimer = [] {};
         timer.SetEnabled(true);
-        ticking = loadPercent(4000);
+        const double load = loadPercent(4000);
         timer.SetEnabled(false);
-    }
+        return load;
+    };
+    const double spinning = ticking(spinWait);
+    const double sleeping = ticking({});
     std::printf("  idle process, no timer (baseline): %6.2f %% of a core\n", idle);
-    std::printf("  120 ms timer ticking:              %6.2f %% of a core\n", ticking);
-    std::printf("  added by the timer:                %6.2f %% of a core\n", ticking - idle);
+    std::printf("  120 ms timer, old spin (baseline): %6.2f %% of a core\n", spinning);
+    std::printf("  120 ms timer ticking:              %6.2f %% of a core\n", sleeping);
+    std::printf("  added by the timer:                %6.2f %% of a core (old spin: %.2f)\n", sleeping - idle,
+                spinning - idle);
 
     char recording[] = "/tmp/drumtide-timing-XXXXXX";
     const int fd = mkstemp(recording);

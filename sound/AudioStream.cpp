@@ -279,7 +279,8 @@ std::unique_ptr<TDirectSoundBuffer> TAudioStream::quietRing()
         MixerBuffer* platform = ring.Platform();
         return platform && platform->quiet() && !(ring.Status() & DSBStatus::BufferLost);
     };
-    if (quiet(*buffer_))
+    // A ring without a platform buffer reports itself when it is used.
+    if (!buffer_->Made() || quiet(*buffer_))
         return std::move(buffer_);
     std::unique_ptr<TDirectSoundBuffer> ring;
     for (auto it = spareRings_.begin(); it != spareRings_.end(); ++it) {
