@@ -3,6 +3,7 @@
 #include "app/GridColor.h"
 #include "app/IntroScreen.h"
 #include "app/Options.h"
+#include "app/RestorePoint.h"
 #include "common/HandlerGuard.h"
 #include "kits/KitList.h"
 #include "kits/KitMaker.h"
@@ -26,7 +27,9 @@ Program::Program(UserDialogs& dialogs, int screenWidth, int screenHeight)
 Program::~Program()
 {
     // Windows go in the reverse order of their creation; the main window,
-    // which owns the kit and the timers, last.
+    // which owns the kit and the timers, last.  The restore point watches
+    // them all, so it goes first.
+    restorePoint_.reset();
     forms = Forms{forms.dialogs, forms.screenWidth, forms.screenHeight};
     gridColor_.reset();
     samples_.reset();
@@ -60,6 +63,9 @@ void Program::CreateForms()
     create(form2_, forms.Form2, [](TForm2&) {});
     create(samples_, forms.Samples, [](TSamples& f) { f.FormCreate(); });
     create(gridColor_, forms.GridColor, [](TGridColor& f) { f.FormCreate(); });
+    // Work an earlier run did not save comes back once start-up is done.
+    restorePoint_ = std::make_unique<RestorePoint>(forms);
+    guarded(dialogs, [&] { restorePoint_->takeBack(); });
 }
 
 } // namespace dt

@@ -7,6 +7,7 @@
 namespace dt {
 
 class UserDialogs;
+class RestorePoint;
 
 // The program entry's part that knows no screen: it creates the windows'
 // logic in their fixed order, the main window first (whose creation runs
@@ -18,9 +19,14 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
+    // Creates the windows, then takes back the restore point an earlier run
+    // left and keeps one from then on.
     void CreateForms();
 
     Forms forms;
+
+    // Null until the windows are created.
+    RestorePoint* restorePoint() const { return restorePoint_.get(); }
 
 private:
     std::unique_ptr<TSequence> sequence_;
@@ -32,6 +38,7 @@ private:
     std::unique_ptr<TForm2> form2_;
     std::unique_ptr<TSamples> samples_;
     std::unique_ptr<TGridColor> gridColor_;
+    std::unique_ptr<RestorePoint> restorePoint_;
 };
 
 } // namespace dt

@@ -56,6 +56,7 @@ void TSequence::BitBtn6Click()
     const std::string path = patternFilePath(WorkingFolder, name);
     const int tempo = roundHalfEvenInt(Delay.Value());
     writeLinesAtomic(path, patternfile::write(StringGrid1, length, tempo, Loop.value(), SlotRecords()));
+    emit workSaved();
     if (SongList.indexOf(name) >= 0)
         return;
     SongList.add(name);

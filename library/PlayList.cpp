@@ -95,6 +95,7 @@ void TSequence::BitBtn9Click()
         return;
     BitBtn3.setEnabled(true);
     writeLinesAtomic(*chosen, songfile::write(SongList.items(), SlotRecords()));
+    emit workSaved();
 }
 
 void TSequence::BitBtn8Click()

@@ -219,6 +219,8 @@ public:
 signals:
     void popupRequested(int menu, QPoint at);
     void closeRequested();
+    // A pattern or song file now holds the work (emitted once it is written).
+    void workSaved();
     void minimizeRequested();
     // A document (a local file) or a web address for the desktop to open.
     void openUrlRequested(const QString& target, bool localFile);
