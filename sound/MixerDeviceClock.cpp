@@ -21,12 +21,11 @@ constexpr double kLinearNs = kMaxCreepNs / kPhaseGain;
 constexpr double kMaxRateStep = 5e-5 * kNominalNsPerFrame;
 
 // A line this far ahead of the early edge would soon place starts in frames
-// already played; one this far behind it (every recent callback that late)
-// means the device's output has slipped, and is heard that much later.
-// Either way the line jumps to the edge.  One far behind all of the last
-// few callbacks means the device stalled: the line is set again from them.
+// already played: it jumps to the edge.  One behind it (the device's output
+// slipped, and is heard that much later) only creeps back, since a jump
+// would be heard as a second slip; but one far behind all of the last few
+// callbacks means the device stalled: the line is set again from them.
 constexpr double kEarlyJumpNs = 3e6;
-constexpr double kLateJumpNs = 2e6;
 constexpr double kLateResyncNs = 15e6;
 constexpr uint32_t kStallNotes = 4;
 
@@ -93,8 +92,7 @@ void DeviceClock::note(int64_t nowNs, uint64_t frames)
     }
 
     double shift = edge;
-    const bool creep = held_ && noteCount_ >= kSettlingNotes && edge > -kEarlyJumpNs &&
-                       (edge < kLateJumpNs || noteCount_ < kNotes);
+    const bool creep = held_ && noteCount_ >= kSettlingNotes && edge > -kEarlyJumpNs;
     if (creep)
         shift = std::clamp(kPhaseGain * edge, -kMaxCreepNs, kMaxCreepNs);
     const double here = lineNs(frames);

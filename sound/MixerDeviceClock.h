@@ -13,11 +13,11 @@ namespace dt::mixer_detail {
 // jitter into the sound.  So the line rests on the early edge of the recent
 // callbacks (the least delayed of them): until the first start is placed on
 // it (and over its first few callbacks), it jumps there at once; from then
-// on it only creeps towards it, a
-// few microseconds per period, enough to follow a device clock that runs a
-// little fast or slow, and far too little to be heard between two hits.  A
-// line that has gone far wrong (the device stalled, or runs well ahead of
-// it) is set again from the callback in hand.
+// on it only creeps towards it, a few microseconds per period, enough to
+// follow a device clock that runs a little fast or slow, and far too little
+// to be heard between two hits.  It jumps only when the edge comes well
+// before it (starts would soon land in frames already played), and is set
+// again when the device stalled.
 //
 // Audio thread only: MixerCore::render notes each pull and maps stamps.
 class DeviceClock {
