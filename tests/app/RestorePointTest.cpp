@@ -1,0 +1,143 @@
+#include "WorkFixture.h"
+
+#include "app/RestorePoint.h"
+#include "common/Files.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace dt {
+namespace {
+
+class RestorePointTest : public test::WorkFixture {
+protected:
+    RestorePoint& point() { return *program.restorePoint(); }
+    bool written() const { return folder.exists("temp/restore-point.txt"); }
+
+    // Another start of the program in the same folder.
+    struct NextStart {
+        test::ScriptedDialogs dialogs;
+        Program program{dialogs, 1024, 768};
+        explicit NextStart() { program.CreateForms(); }
+        WorkState capture() const { return captureWorkState(program.forms); }
+    };
+};
+
+TEST_F(RestorePointTest, NothingIsWrittenWithoutAChange)
+{
+    // Moving the grid's cursor changes no work.
+    s->StringGrid1.setCurrent(3, 5);
+    point().flush();
+    EXPECT_FALSE(written());
+    // A change taken back by hand leaves nothing to keep.
+    s->Loop.setValue(5);
+    s->Loop.setValue(1);
+    point().flush();
+    EXPECT_FALSE(written());
+}
+
+TEST_F(RestorePointTest, AChangeIsWrittenAndTheNextStartTakesItBack)
+{
+    EXPECT_FALSE(point().pending());
+    makePattern("unsaved");
+    EXPECT_TRUE(point().pending()) << "a change starts the wait for the write";
+    makePlayList(12);
+    tuneSlot(7);
+    const WorkState made = capture();
+    point().flush();
+    ASSERT_TRUE(written());
+    EXPECT_EQ(fromLines(readLines(folder.file("temp/restore-point.txt"))), made);
+
+    NextStart next;
+    EXPECT_TRUE(next.dialogs.messages.empty());
+    EXPECT_TRUE(next.dialogs.errors.empty()) << next.dialogs.lastError();
+    EXPECT_EQ(next.capture(), made);
+    EXPECT_EQ(next.program.forms.Sequence->Edit2.text(), "unsaved");
+    EXPECT_EQ(next.program.forms.Samples->SampleButtons[6].caption(), "tone7");
+}
+
+TEST_F(RestorePointTest, ASaveClearsIt)
+{
+    const struct {
+        const char* what;
+        std::function<void()> save;
+    } saves[] = {
+        {"pattern save", [this] { s->BitBtn6Click(); }},
+        {"song save",
+         [this] {
+             dialogs.saveAnswers.push_back(folder.file("song.sng"));
+             s->BitBtn9Click();
+         }},
+    };
+    for (const auto& c : saves) {
+        s->Edit2.setText(std::string("work before a ") + c.what);
+        point().flush();
+        ASSERT_TRUE(written()) << c.what;
+        c.save();
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(written()) << c.what;
+        point().flush();
+        EXPECT_FALSE(written()) << c.what << ": the saved work needs no restore point";
+    }
+}
+
+TEST_F(RestorePointTest, TakenBackWorkStaysUntilACleanCloseWithoutChanges)
+{
+    s->Edit2.setText("recovered");
+    point().flush();
+    {
+        NextStart crashedAfterwards;
+        EXPECT_EQ(crashedAfterwards.program.forms.Sequence->Edit2.text(), "recovered");
+    }
+    ASSERT_TRUE(written()) << "a start that then crashed must not lose the work it took back";
+    NextStart next;
+    EXPECT_EQ(next.program.forms.Sequence->Edit2.text(), "recovered");
+    next.program.forms.Sequence->Label10Click();
+    EXPECT_FALSE(written()) << "closing with nothing changed since the take-back clears it";
+}
+
+TEST_F(RestorePointTest, CloseWritesTheWork)
+{
+    s->Edit2.setText("closing");
+    s->Label10Click();
+    EXPECT_TRUE(written());
+}
+
+TEST_F(RestorePointTest, ADamagedRestorePointIsSetAsideAndStartUpGoesOn)
+{
+    folder.write("temp/restore-point.txt", "Drumtide work state 1\r\nrows 18\r\ncells 19\r\n");
+    NextStart next;
+    EXPECT_TRUE(next.dialogs.errors.empty()) << next.dialogs.lastError();
+    ASSERT_EQ(next.dialogs.messages.size(), 1u);
+    const std::string& text = next.dialogs.messages[0].text;
+    EXPECT_EQ(text.find('\n'), std::string::npos) << text;
+    EXPECT_NE(text.find("set aside as " + folder.file("temp/restore-point.damaged")), std::string::npos) << text;
+    EXPECT_NE(text.find("damaged at line 4"), std::string::npos) << text;
+    EXPECT_FALSE(written());
+    EXPECT_TRUE(folder.exists("temp/restore-point.damaged"));
+    // Start-up ran whole: the grid and the slots are a fresh start's.
+    EXPECT_EQ(next.program.forms.Sequence->StringGrid1.cell(2, 0), "16");
+    EXPECT_EQ(next.capture(), capture());
+}
+
+TEST_F(RestorePointTest, AFailedWriteIsShownOnceAndLaterWritesStillTried)
+{
+    std::filesystem::remove_all(folder.file("temp"));
+    s->Edit2.setText("nowhere to go");
+    point().flush();
+    s->Edit2.setText("still nowhere");
+    point().flush();
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_NE(dialogs.errors[0].find("The restore point could not be written"), std::string::npos);
+    std::filesystem::create_directory(folder.file("temp"));
+    point().flush();
+    EXPECT_TRUE(written());
+}
+
+} // namespace
+} // namespace dt
