@@ -108,24 +108,31 @@ void RestorePoint::setAside(const std::string& reason)
     forms_.dialogs->message(text);
 }
 
-void RestorePoint::flush()
+void RestorePoint::write()
 {
     timer_.stop();
     const std::string file = path();
     if (file.empty())
         return;
-    guarded(*forms_.dialogs, [&] {
-        WorkState now = captureWorkState(forms_);
-        if (now == savePoint_) {
-            if (written_)
-                std::remove(file.c_str());
-            written_.reset();
-            return;
-        }
-        if (written_ && *written_ == now)
-            return;
+    WorkState now = captureWorkState(forms_);
+    if (now == savePoint_) {
+        if (written_)
+            std::remove(file.c_str());
+        written_.reset();
+        return;
+    }
+    if (written_ && *written_ == now)
+        return;
+    writeLinesAtomic(file, toLines(now));
+    written_ = std::move(now);
+}
+
+void RestorePoint::flush()
+{
+    guarded(*forms_.dialogs, [this] {
         try {
-            writeLinesAtomic(file, toLines(now));
+            write();
+            failureShown_ = false;
         } catch (const std::exception& failure) {
             // Once is enough: the next write is tried all the same.
             if (failureShown_)
@@ -133,8 +140,6 @@ void RestorePoint::flush()
             failureShown_ = true;
             throw Exception(std::string("The restore point could not be written: ") + failure.what());
         }
-        written_ = std::move(now);
-        failureShown_ = false;
     });
 }
 

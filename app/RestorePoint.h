@@ -42,7 +42,11 @@ public:
     // Takes back what an earlier run left.  True when there was one.
     bool takeBack();
     // Writes the restore point now when the work differs from the last save
-    // point, and removes it when it does not.  A failure is shown once.
+    // point, and removes it when it does not.  A failure to write throws
+    // (EFCreateError / EWriteError, the old restore point left whole).
+    void write();
+    // write() for the timer and the close: a failure is shown once, until a
+    // write succeeds again.
     void flush();
     // The work as it is now is held by a save.
     void markSaved();

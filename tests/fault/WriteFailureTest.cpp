@@ -1,6 +1,7 @@
 #include "ProgramTest.h"
 
 #include "app/Program.h"
+#include "app/RestorePoint.h"
 #include "common/Errors.h"
 #include "kits/KitMaker.h"
 #include "render/CompressedRender.h"
@@ -116,6 +117,14 @@ TEST_F(WriteFailure, Songs)
             s->BitBtn9Click();
         },
         [&] { s->SongList.add("c"); });
+}
+
+TEST_F(WriteFailure, RestorePoints)
+{
+    s->Edit2.setText("unsaved");
+    expectOldFileSurvives(
+        "temp/restore-point.txt", [&] { program.restorePoint()->write(); },
+        [&] { s->StringGrid1.setCell(1, 2, "Sample1"); });
 }
 
 TEST_F(WriteFailure, Settings)
