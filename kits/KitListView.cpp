@@ -5,6 +5,7 @@
 #include "ui/Bindings.h"
 #include "ui/Artwork.h"
 #include "ui/Colors.h"
+#include "ui/WindowFont.h"
 
 #include <QLabel>
 #include <QMouseEvent>
@@ -60,7 +61,9 @@ KitListView::KitListView(TKit_List& kitList, QWidget* parent)
 {
     setMask(kitListShape());
     scroll_ = new QScrollArea(this);
-    scroll_->setGeometry(8, 8 + 22, 77, 301);
+    // The list starts clear of the main window's edge, which covers the
+    // panel's first pixels where it docks.
+    scroll_->setGeometry(16, 8 + 22, 77, 301);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(&kitList_, &TKit_List::labelsRebuilt, this, &KitListView::rebuild);
     rebuild();
@@ -76,9 +79,7 @@ void KitListView::rebuild()
         auto* label = new InstrumentLabel(box, [this, &dialogs, tag] {
             guarded(dialogs, [this, tag] { kitList_.SelectInstrument(tag); });
         });
-        QFont font = label->font();
-        font.setPointSize(8);
-        font.setBold(true);
+        QFont font = windowFont(11, true);
         font.setItalic(true);
         label->setFont(font);
         LabelModel& model = *kitList_.Labels[k];
@@ -91,7 +92,7 @@ void KitListView::rebuild()
         };
         paintColour();
         connect(&model, &ControlModel::changed, label, paintColour);
-        label->move(0, TKit_List::LabelTop(tag));
+        label->move(2, TKit_List::LabelTop(tag));
         bindLabel(label, model);
         bottom = label->geometry().bottom();
     }

@@ -150,17 +150,48 @@ void TMakit::Load_sampleClick()
     const auto chosen = dialogs().openFile(request);
     if (!chosen || chosen->empty())
         return;
+    setItemSound(CurrentItem, readKitSound(*chosen));
+}
+
+ImportedSound TMakit::readKitSound(const std::string& path) const
+{
     // Read first: a file that gives no usable sound leaves the row as it
     // was.  A sound in another format is converted to 16-bit PCM, which is
     // what the kit stores and what "Listern" plays from its copy.
-    const ImportedSound sound = importSoundFile(*chosen, forms.Sequence->WorkingFolder);
+    ImportedSound sound = importSoundFile(path, forms.Sequence->WorkingFolder);
     if (!isPlainSound(sound.wave))
-        throw EWaveStreamError("The file " + *chosen
+        throw EWaveStreamError("The file " + path
                                + " is not a sound a kit can hold: use an 8- or 16-bit PCM WAV file, mono or stereo,"
                                  " or a sound file in another format with samples in it");
+    return sound;
+}
+
+void TMakit::setItemSound(int item, const ImportedSound& sound)
+{
     SamplePaths[0] = sound.playable;
-    SamplePaths[static_cast<size_t>(CurrentItem)] = sound.playable;
-    DXWaveList1.Items().Items(CurrentItem).SetWave(sound.wave);
+    SamplePaths[static_cast<size_t>(item)] = sound.playable;
+    DXWaveList1.Items().Items(item).SetWave(sound.wave);
+}
+
+void TMakit::DropFiles(const std::vector<std::string>& paths)
+{
+    // Each sound dropped on the kit maker becomes a row of its own, named
+    // after its file; a file that is no sound adds no row.
+    for (const auto& path : paths) {
+        if (static_cast<int>(Rows.size()) + 1 >= SamplePathCount) {
+            dialogs().message("A kit made here holds at most " + intToStr(SamplePathCount - 1)
+                              + " sounds with files of their own.");
+            return;
+        }
+        const ImportedSound sound = readKitSound(path);
+        ToolButton5Click();
+        const int row = static_cast<int>(Rows.size()) - 1;
+        setItemSound(row + 1, sound);
+        std::string name = fileNamePart(path);
+        if (const size_t dot = name.rfind('.'); dot != std::string::npos && dot > 0)
+            name.erase(dot);
+        Rows[static_cast<size_t>(row)]->name.setText(name.substr(0, NameLength));
+    }
 }
 
 void TMakit::PlayClick()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Window.h"
+#include "sound/ConvertedSounds.h"
 #include "sound/WaveCollection.h"
 
 #include <array>
@@ -53,6 +54,8 @@ public:
     void GetRadioTag(int row);
     void GetButtonTag(int row);
     void Load_sampleClick();
+    // Sound files dropped on the window: one new row each.
+    void DropFiles(const std::vector<std::string>& paths);
     void PlayClick();
     void ToolButton5Click();
     void Save_libraryClick();
@@ -65,6 +68,8 @@ signals:
 private:
     std::string instrumentEntryName(int entry) const;
     void addRow(int r);
+    ImportedSound readKitSound(const std::string& path) const;
+    void setItemSound(int item, const ImportedSound& sound);
 };
 
 } // namespace dt

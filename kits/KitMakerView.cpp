@@ -4,8 +4,13 @@
 #include "kits/KitMaker.h"
 #include "ui/Artwork.h"
 #include "ui/Bindings.h"
+#include "ui/FileDrops.h"
+#include "ui/WindowFont.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -45,11 +50,27 @@ KitMakerView::KitMakerView(TMakit& maker, QWidget* parent) : FormView(maker, {},
     scroll_->setGeometry(0, 28, 223, 401 - 28);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(&maker_, &TMakit::rowsRebuilt, this, &KitMakerView::rebuild);
+    setAcceptDrops(true);
     connect(&maker_, &TMakit::scrollRequested, this, [this](bool toBottom) {
         QScrollBar* bar = scroll_->verticalScrollBar();
         bar->setValue(toBottom ? bar->maximum() : 0);
     });
     rebuild();
+}
+
+void KitMakerView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedFiles(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void KitMakerView::dropEvent(QDropEvent* event)
+{
+    const auto files = droppedFiles(event->mimeData());
+    if (files.empty())
+        return;
+    event->acceptProposedAction();
+    guarded(maker_.dialogs(), [this, &files] { maker_.DropFiles(files); });
 }
 
 void KitMakerView::rebuild()
@@ -77,10 +98,7 @@ void KitMakerView::rebuild()
         name->setGeometry(40, top, 120, 20);
         name->setMaxLength(TMakit::NameLength);
         name->setCursor(Qt::PointingHandCursor);
-        QFont font = name->font();
-        font.setPointSize(10);
-        font.setBold(true);
-        name->setFont(font);
+        name->setFont(windowFont(11, true));
         bindEdit(name, row.name, dialogs);
         auto* load = new QPushButton("...", box);
         load->setGeometry(164, top, 20, 20);

@@ -15,6 +15,11 @@ class KitMakerView : public FormView {
 public:
     explicit KitMakerView(TMakit& maker, QWidget* parent = nullptr);
 
+protected:
+    // Sound files dropped on the window become rows of the kit.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
 private:
     void rebuild();
 

@@ -7,6 +7,9 @@
 #include "samples/ExtraSamples.h"
 #include "samples/SampleEditor.h"
 #include "sound/AudioStream.h"
+#include "sound/ConvertedSounds.h"
+
+#include <QFile>
 
 #include <cstdio>
 
@@ -29,7 +32,8 @@ std::vector<SlotRecord> TSequence::SlotRecords() const
     for (int i = 1; i <= patternfile::SlotCount; ++i) {
         SlotRecord slot;
         if (TAudioFileStream* stream = SlotStream(i)) {
-            slot.fileName = stream->FileName();
+            // A sound converted for playing is recorded by its own file.
+            slot.fileName = originalSoundFile(stream->FileName());
             slot.frequency = stream->Frequency();
             slot.pan = stream->Pan();
         }
@@ -96,7 +100,7 @@ void TSequence::LoadPattern(const std::string& name)
         TAudioFileStream* stream = SlotStream(slot);
         if (!isBlankSlotFile(fileName)) {
             if (stream)
-                stream->SetFileName(fileName);
+                openSoundFile(*stream, fileName, WorkingFolder);
             const int frequency = strToInt(patternfile::line(lines, ++at));
             if (forms.MainForm)
                 forms.MainForm->BaseFrequencies[static_cast<size_t>(slot)] = frequency;
@@ -134,9 +138,14 @@ void TSequence::LibBinClick()
         return;
     const std::string name = MusicLib.item(index);
     MusicLib.remove(index);
-    // A name that cannot be a file name has no file to delete.
+    // A name that cannot be a file name has no file to delete.  A deleted
+    // pattern goes to the desktop's trash, from where it can be taken
+    // back; only where there is no trash is it removed for good.
     try {
-        std::remove(patternFilePath(WorkingFolder, name).c_str());
+        const std::string path = patternFilePath(WorkingFolder, name);
+        const QString file = QFile::decodeName(path.c_str());
+        if (!QFile::moveToTrash(file))
+            std::remove(path.c_str());
     } catch (const EInvalidName&) {
     }
     for (int i = 0; i < SongList.count();) {

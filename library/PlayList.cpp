@@ -6,6 +6,7 @@
 #include "samples/ExtraSamples.h"
 #include "samples/SampleEditor.h"
 #include "sound/AudioStream.h"
+#include "sound/ConvertedSounds.h"
 
 namespace dt {
 
@@ -130,7 +131,7 @@ void TSequence::BitBtn8Click()
         const std::string& fileName = patternfile::line(lines, ++at);
         TAudioFileStream* stream = SlotStream(slot);
         if (stream)
-            stream->SetFileName(fileName);
+            openSoundFile(*stream, fileName, WorkingFolder);
         if (forms.Samples)
             forms.Samples->SetSlotCaption(slot, slotCaption(fileName));
         const int frequency = strToInt(patternfile::line(lines, ++at));

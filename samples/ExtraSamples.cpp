@@ -45,6 +45,20 @@ void TSamples::Select_Sample(int slot)
     editor->ShowSampleSettings(slot);
 }
 
+void TSamples::DropFiles(int slot, const std::vector<std::string>& paths)
+{
+    // Several files fill this slot and the ones after it, each as if the
+    // slot had been chosen and the file opened in the sample editor.
+    for (const auto& path : paths) {
+        if (slot > SlotCount)
+            return;
+        Select_Sample(slot);
+        if (forms.MainForm)
+            forms.MainForm->OpenIntoActiveSlot(path);
+        ++slot;
+    }
+}
+
 void TSamples::Select_number(int slot)
 {
     Label1.setCaption(std::to_string(slot));

@@ -3,6 +3,8 @@
 #include "common/Window.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace dt {
 
@@ -29,6 +31,8 @@ public:
     void SetSlotCaption(int slot, const std::string& caption);
     void Select_Sample(int slot);
     void Select_number(int slot);
+    // Sound files dropped on slot's button.
+    void DropFiles(int slot, const std::vector<std::string>& paths);
 
     enum class MouseButton { Left, Right, Middle };
     void Image1MouseDown(MouseButton button, int x, int y);

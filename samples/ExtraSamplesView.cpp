@@ -4,8 +4,13 @@
 #include "samples/ExtraSamples.h"
 #include "ui/Artwork.h"
 #include "ui/Bindings.h"
+#include "ui/FileDrops.h"
+#include "ui/WindowFont.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -31,11 +36,16 @@ TSamples::MouseButton buttonOf(Qt::MouseButton button)
                                      : TSamples::MouseButton::Middle;
 }
 
-// A slot button tells the drawer when it takes the keyboard focus.
+// A slot button tells the drawer when it takes the keyboard focus, and
+// takes sound files dropped on it.
 class SlotButton : public QPushButton {
 public:
-    SlotButton(QWidget* parent, std::function<void()> onFocus)
-        : QPushButton(parent), onFocus_(std::move(onFocus)) {}
+    SlotButton(QWidget* parent, std::function<void()> onFocus,
+               std::function<void(const std::vector<std::string>&)> onDrop)
+        : QPushButton(parent), onFocus_(std::move(onFocus)), onDrop_(std::move(onDrop))
+    {
+        setAcceptDrops(true);
+    }
 
 protected:
     void focusInEvent(QFocusEvent* event) override
@@ -43,9 +53,23 @@ protected:
         QPushButton::focusInEvent(event);
         onFocus_();
     }
+    void dragEnterEvent(QDragEnterEvent* event) override
+    {
+        if (!droppedFiles(event->mimeData()).empty())
+            event->acceptProposedAction();
+    }
+    void dropEvent(QDropEvent* event) override
+    {
+        const auto files = droppedFiles(event->mimeData());
+        if (files.empty())
+            return;
+        event->acceptProposedAction();
+        onDrop_(files);
+    }
 
 private:
     std::function<void()> onFocus_;
+    std::function<void(const std::vector<std::string>&)> onDrop_;
 };
 
 } // namespace
@@ -57,11 +81,11 @@ ExtraSamplesView::ExtraSamplesView(TSamples& samples, QWidget* parent)
     UserDialogs& dialogs = samples.dialogs();
     auto* title = new QLabel(this);
     title->move(20, 12 + 23);
-    title->setStyleSheet("color: black; font-weight: bold; font-size: 7pt;");
+    title->setFont(windowFont(9, true));
     bindLabel(title, samples.Label2);
     auto* number = new QLabel(this);
     number->move(104, 12 + 23);
-    number->setStyleSheet("color: black; font-weight: bold; font-size: 7pt;");
+    number->setFont(windowFont(9, true));
     bindLabel(number, samples.Label1);
 
     auto* scroll = new QScrollArea(this);
@@ -71,21 +95,21 @@ ExtraSamplesView::ExtraSamplesView(TSamples& samples, QWidget* parent)
     auto* box = new QWidget;
     box->setStyleSheet("background: #808000;");
     for (int slot = 1; slot <= TSamples::SlotCount; ++slot) {
-        auto* button = new SlotButton(box, [&samples, &dialogs, slot] {
-            guarded(dialogs, [&] { samples.Select_number(slot); });
-        });
+        auto* button = new SlotButton(
+            box, [&samples, &dialogs, slot] { guarded(dialogs, [&] { samples.Select_number(slot); }); },
+            [&samples, &dialogs, slot](const std::vector<std::string>& files) {
+                guarded(dialogs, [&] { samples.DropFiles(slot, files); });
+            });
         button->setObjectName(QStringLiteral("Sample%1").arg(slot));
         button->setGeometry(17, TSamples::ButtonTop(slot), 60, 24);
         button->setMask(roundedRegion(QRectF(4, 4, 54, 18), 3));
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet("color: red; font-size: 6pt; background: #d4d0c8;");
+        button->setStyleSheet("color: red; background: #d4d0c8;");
+        button->setFont(windowFont(9));
         bindButton(button, samples.SampleButtons[static_cast<size_t>(slot - 1)], dialogs,
                    [&samples, slot] { samples.Select_Sample(slot); });
         auto* label = new QLabel(QString::number(slot), box);
-        QFont font = label->font();
-        font.setPointSize(8);
-        font.setBold(true);
-        label->setFont(font);
+        label->setFont(windowFont(11, true));
         label->move(1, TSamples::ButtonTop(slot) + 6);
     }
     box->resize(80, TSamples::ButtonTop(TSamples::SlotCount) + 30);

@@ -127,14 +127,19 @@ void TMainForm::FileOpenClick()
     const auto chosen = dialogs().openFile(request);
     if (!chosen || chosen->empty())
         return;
+    OpenIntoActiveSlot(*chosen);
+}
+
+void TMainForm::OpenIntoActiveSlot(const std::string& path)
+{
     FileCloseClick();
     try {
-        window.setCaption("Drumtide - " + fileNamePart(*chosen));
+        window.setCaption("Drumtide - " + fileNamePart(path));
         if (forms.Samples)
-            forms.Samples->SetSlotCaption(ActiveSample, slotCaption(*chosen));
+            forms.Samples->SetSlotCaption(ActiveSample, slotCaption(path));
         TAudioFileStream& stream = ActiveStream();
         // A sound in another format plays from its converted copy.
-        openSoundFile(stream, *chosen, forms.Sequence->WorkingFolder);
+        openSoundFile(stream, path, forms.Sequence->WorkingFolder);
         DXSound->Primary().SetFormat(TDXSound::MakePCMWaveFormat(44100, stream.FormatInfo().bitsPerSample, 2));
         enableControls(true);
         stream.SetPan(0);

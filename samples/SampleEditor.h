@@ -51,6 +51,9 @@ public:
     void FormShow();
     void ShowSampleSettings(int slot);
     void FileOpenClick();
+    // The open's work without its dialog: the file goes into the active
+    // slot (a file dropped on a slot, a sound given on the command line).
+    void OpenIntoActiveSlot(const std::string& path);
     void FileCloseClick();
     void FileEndClick();
     void PanTrackBarChange();

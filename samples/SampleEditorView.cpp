@@ -6,6 +6,7 @@
 #include "ui/Artwork.h"
 #include "ui/Bindings.h"
 #include "ui/RoundButton.h"
+#include "ui/WindowFont.h"
 
 #include <QIcon>
 #include <QLabel>
@@ -86,8 +87,16 @@ SampleEditorView::SampleEditorView(TMainForm& editor, QWidget* parent)
     auto place = [this, top](QWidget* widget, int left, int y, int width, int height) {
         widget->setGeometry(left, top + y, width, height);
     };
+    // Captions take the size of their text (bindLabel and caption() fit
+    // them), so none is cut.
+    auto caption = [this, top](const char* text, int left, int y) {
+        auto* label = new QLabel(QString::fromLatin1(text), this);
+        label->move(left, top + y);
+        label->adjustSize();
+        return label;
+    };
     auto* pitch = new QLabel(this);
-    place(pitch, 4, 4, 90, 14);
+    pitch->move(4, top + 4);
     bindLabel(pitch, editor.Label1);
     // The semitone arrows are pictures; while one is held down its plain
     // copy shows in its place, the look of a pressed key.
@@ -116,19 +125,16 @@ SampleEditorView::SampleEditorView(TMainForm& editor, QWidget* parent)
     connect(frequency, &QSlider::valueChanged, this, [&editor, &dialogs](int value) {
         guarded(dialogs, [&] { editor.FrequencyTrackBar.userMoved(value); });
     });
-    auto* pitchLabel = new QLabel("Pitch", this);
-    place(pitchLabel, 208, 24, 30, 14);
+    caption("Pitch", 208, 24);
 
     auto* volume = new BJKnobView(&editor.VolumeTrackBar, this);
     volume->setObjectName("VolumeTrackBar");
     place(volume, 48, 48, 33, 33);
-    auto* volumeLabel = new QLabel("Volume", this);
-    place(volumeLabel, 84, 56, 50, 14);
+    caption("Volume", 84, 56);
     auto* pan = new BJKnobView(&editor.PanTrackBar, this);
     pan->setObjectName("PanTrackBar");
     place(pan, 140, 48, 33, 33);
-    auto* panLabel = new QLabel("Pan", this);
-    place(panLabel, 180, 56, 30, 14);
+    caption("Pan", 180, 56);
 
     auto* ok = new QToolButton(this);
     place(ok, 12, 88, 41, 21);
@@ -137,11 +143,11 @@ SampleEditorView::SampleEditorView(TMainForm& editor, QWidget* parent)
     play->setObjectName("PlayButton");
     place(play, 60, 84, 37, 37);
     bindButton(play, editor.PlayButton, dialogs, [&editor] { editor.PlayButtonClick(); });
-    auto* sampleLabel = new QLabel("Sample", this);
-    place(sampleLabel, 136, 92, 40, 14);
+    caption("Sample", 136, 92);
     auto* number = new QLabel(this);
-    number->setStyleSheet("color: red; font-weight: bold; font-size: 16px;");
-    place(number, 180, 88, 40, 20);
+    number->setStyleSheet("color: red;");
+    number->setFont(windowFont(16, true));
+    number->move(180, top + 88);
     bindLabel(number, editor.Label3);
 }
 

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-multimedia-dev libgl-dev libsdl2-dev libsndfile1-dev
+  qt6-base-dev qt6-base-private-dev qt6-multimedia-dev libgl-dev libsdl2-dev libsndfile1-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   libgtest-dev googletest libbenchmark-dev
   xvfb xauth imagemagick xdotool

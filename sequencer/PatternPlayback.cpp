@@ -111,6 +111,14 @@ void TSequence::BitBtn4Click()
     MainPlay.clear();
 }
 
+void TSequence::PlayOrStopPattern()
+{
+    if (BitBtn3.enabled())
+        BitBtn3Click();
+    else
+        BitBtn4Click();
+}
+
 void TSequence::ToolButton3Click()
 {
     PatternOnce = !PatternOnce;

@@ -91,6 +91,7 @@ void TSequence::DXTimer1Timer()
         const int d = roundHalfEvenInt(Delay.Value());
         Label6.setCaption(tempoReadout(d));
         DXTimer1.SetInterval(static_cast<uint16_t>(2 * d));
+        History.playbackSetTempo();
         ++PlayPos;
     }
     std::string failure;

@@ -8,6 +8,7 @@
 #include "controls/SuperTimer.h"
 #include "library/PatternFile.h"
 #include "sequencer/CellSound.h"
+#include "sequencer/EditHistory.h"
 #include "sound/WaveCollection.h"
 
 #include <QPoint>
@@ -99,6 +100,12 @@ public:
     bool SongOnce = true;
     bool PerPatternSpeed = true;
 
+    // The person's edits of the pattern and the play list, for Edit > Undo
+    // and Redo.
+    EditHistory History{*this};
+    void UndoClick() { History.undo(); }
+    void RedoClick() { History.redo(); }
+
     // Start-up and shutdown.
     void FormCreate();
     // Writes Panning.dat; false (with the message shown) keeps the window open.
@@ -133,6 +140,8 @@ public:
     void DXTimer2Timer();
     void BitBtn4Click();
     void ToolButton3Click();
+    // The space bar: "Play pattern" while it can be pressed, else Stop.
+    void PlayOrStopPattern();
     void DXSound1Initialize();
     // Plays what a cell holds: a kit sound at its level, or a sample slot
     // from its start.

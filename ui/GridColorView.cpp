@@ -33,7 +33,9 @@ GridColorView::GridColorView(TGridColor& dialog, QWidget* parent) : FormView(dia
         button->setGeometry(b.left, b.top, 75, b.parent == panel ? 33 : 25);
         connect(button, &QPushButton::clicked, this, [&dialogs, onClick = b.onClick] { guarded(dialogs, onClick); });
     }
-    auto* preview = new PatternGridView(dialog.StringGrid1, 56, 16, this);
+    // Five columns fit the preview's width whole: 56-pixel cells as in the
+    // main grid would cut the last one.
+    auto* preview = new PatternGridView(dialog.StringGrid1, 51, 16, this);
     preview->setGeometry(20, 64, 261, 85);
     preview->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     preview->setFrameShape(QFrame::NoFrame);

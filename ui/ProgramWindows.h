@@ -37,6 +37,7 @@ public:
     const std::vector<std::unique_ptr<QWidget>>& companions() const { return companions_; }
 
 private:
+    std::unique_ptr<QObject> actionWatch_;
     std::unique_ptr<SequenceView> main_;
     std::vector<std::unique_ptr<QWidget>> companions_;
 };

@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPolygon>
+#include <QShortcut>
 #include <QProgressBar>
 #include <QRegion>
 #include <QSpinBox>
@@ -263,9 +264,17 @@ void SequenceView::buildMenus()
 {
     UserDialogs& dialogs = sequence_.dialogs();
     TSequence& s = sequence_;
-    auto addItem = [&dialogs](QMenu* menu, const char* caption, Handler handler) {
+    // An item with a shortcut shows it, and the shortcut works in the whole
+    // window while its menu is closed.
+    auto addItem = [this, &dialogs](QMenu* menu, const char* caption, Handler handler,
+                                    const QList<QKeySequence>& keys = {}) {
         QAction* action = menu->addAction(QString::fromLatin1(caption));
         QObject::connect(action, &QAction::triggered, menu, [&dialogs, handler] { guarded(dialogs, handler); });
+        if (!keys.isEmpty()) {
+            action->setShortcuts(keys);
+            addAction(action);
+        }
+        return action;
     };
     struct Label {
         const char* caption;
@@ -289,10 +298,10 @@ void SequenceView::buildMenus()
         item->move(label.left, 4);
         item->adjustSize();
     }
-    addItem(menus_[0], "New Song", [&s] { s.New_SongClick(); });
-    addItem(menus_[0], "Open Song", [&s] { s.BitBtn8Click(); });
-    addItem(menus_[0], "Save Song", [&s] { s.BitBtn9Click(); });
-    addItem(menus_[0], "Rendor song to wave", [&s] { s.RendorClick(); });
+    addItem(menus_[0], "New Song", [&s] { s.New_SongClick(); }, {QKeySequence(Qt::CTRL | Qt::Key_N)});
+    addItem(menus_[0], "Open Song", [&s] { s.BitBtn8Click(); }, {QKeySequence(Qt::CTRL | Qt::Key_O)});
+    addItem(menus_[0], "Save Song", [&s] { s.BitBtn9Click(); }, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S)});
+    addItem(menus_[0], "Rendor song to wave", [&s] { s.RendorClick(); }, {QKeySequence(Qt::CTRL | Qt::Key_R)});
     addItem(menus_[0], "Export MIDI file...", [&s] { s.ExportMidiClick(); });
     addItem(menus_[0], "Export stems...", [&s] { s.ExportStemsClick(); });
     menus_[0]->addSeparator();
@@ -300,6 +309,20 @@ void SequenceView::buildMenus()
     addItem(menus_[1], "Clear Pattern", [&s] { s.BitBtn7Click(); });
     addItem(menus_[1], "Clear List", [&s] { s.BitBtn10Click(); });
     addItem(menus_[1], "Insert instrument", [&s] { s.Insertinstrument1Click(); });
+    menus_[1]->addSeparator();
+    QAction* undo = addItem(menus_[1], "Undo", [&s] { s.UndoClick(); }, {QKeySequence(Qt::CTRL | Qt::Key_Z)});
+    QAction* redo = addItem(menus_[1], "Redo", [&s] { s.RedoClick(); },
+                            {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    // Greyed in the open menu when there is nothing to take back; the keys
+    // always work (with nothing to undo they do nothing).
+    connect(menus_[1], &QMenu::aboutToShow, this, [undo, redo, &s] {
+        undo->setEnabled(s.History.canUndo());
+        redo->setEnabled(s.History.canRedo());
+    });
+    connect(menus_[1], &QMenu::aboutToHide, this, [undo, redo] {
+        undo->setEnabled(true);
+        redo->setEnabled(true);
+    });
     addItem(menus_[2], "Kit Maker", [&s] { s.KitMakeClick(); });
     addItem(menus_[3], "Drum Kit Library", [&s] { s.SoundLibrary1Click(); });
     menus_[3]->addSeparator();
@@ -309,6 +332,14 @@ void SequenceView::buildMenus()
     addItem(menus_[4], "Help Contents", [&s] { s.HelpContents1Click(); });
     menus_[4]->addSeparator();
     addItem(menus_[4], "Visit the Drumtide home page", [&s] { s.Vis_SiteClick(); });
+
+    // Keys with no menu item of their own.
+    auto addKey = [this, &dialogs](const QKeySequence& key, Handler handler) {
+        auto* shortcut = new QShortcut(key, this);
+        QObject::connect(shortcut, &QShortcut::activated, this, [&dialogs, handler] { guarded(dialogs, handler); });
+    };
+    addKey(QKeySequence(Qt::Key_Space), [&s] { s.PlayOrStopPattern(); });
+    addKey(QKeySequence(Qt::CTRL | Qt::Key_S), [&s] { s.BitBtn6Click(); });
 
     auto* minimise = new ClickLabel("_", this, [&s] { s.Label12Click(); });
     minimise->setObjectName("Label12");

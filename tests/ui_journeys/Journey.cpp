@@ -17,7 +17,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
+#include <QMimeData>
 #include <QWindow>
+#include <qpa/qplatformdrag.h>
+#include <qpa/qwindowsysteminterface.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -201,7 +204,8 @@ void activate(QWidget* widget)
     if (top->isActiveWindow() || top->windowType() == Qt::Popup)
         return;
     top->activateWindow();
-    QTest::qWaitForWindowActive(top, 500);
+    // Offscreen, a window may not report itself active; the keys still go to it.
+    (void)QTest::qWaitForWindowActive(top, 500);
 }
 
 } // namespace
@@ -255,6 +259,21 @@ void Journey::drag(QWidget* widget, QPoint from, QPoint by)
     }
     release(widget, widget->mapFromGlobal(start + by));
     wait(5);
+}
+
+void Journey::dropFiles(QWidget* widget, const std::vector<std::string>& paths, QPoint at)
+{
+    QMimeData data;
+    QList<QUrl> urls;
+    for (const auto& path : paths)
+        urls << QUrl::fromLocalFile(QString::fromStdString(path));
+    data.setUrls(urls);
+    activate(widget);
+    QWindow* window = windowOf(widget);
+    const QPoint point = pointIn(widget, at);
+    QWindowSystemInterface::handleDrag(window, &data, point, Qt::CopyAction, Qt::LeftButton, {});
+    QWindowSystemInterface::handleDrop(window, &data, point, Qt::CopyAction, Qt::LeftButton, {});
+    wait(20);
 }
 
 void Journey::key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers)
@@ -325,9 +344,15 @@ void Journey::chooseCombo(QComboBox* combo, const std::string& text)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(list->window()));
     const int index = combo->findText(QString::fromLatin1(text.c_str()));
     ASSERT_GE(index, 0) << "no entry " << text;
-    const QRect row = list->visualRect(list->model()->index(index, 0));
+    // The person scrolls a long list to the entry first, and takes longer
+    // than a double click to get there (the list ignores a release that
+    // comes sooner, as the end of the click that opened it).
+    list->scrollTo(list->model()->index(index, 0));
+    wait(QApplication::doubleClickInterval() + 50);
+    const QRect row = list->visualRect(list->model()->index(index, 0)).intersected(list->viewport()->rect());
     click(list->viewport(), row.center());
     wait(20);
+    EXPECT_EQ(combo->currentIndex(), index) << "the list did not take " << text;
 }
 
 void Journey::chooseMenuBar(QWidget& window, const char* title, const char* item)

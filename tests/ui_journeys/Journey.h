@@ -112,6 +112,9 @@ protected:
     static void doubleClick(QWidget* widget, QPoint at = {-1, -1});
     // Drags with the left button from a point of a widget by an offset.
     static void drag(QWidget* widget, QPoint from, QPoint by);
+    // Drags local files from outside the program and drops them on a
+    // point of a widget, through the platform's drag and drop.
+    static void dropFiles(QWidget* widget, const std::vector<std::string>& paths, QPoint at = {-1, -1});
     // Keys to the window's focus widget.
     static void key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
     static void type(QWidget* window, const std::string& text);

@@ -1,0 +1,170 @@
+#include "Journey.h"
+
+#include "app/GridColor.h"
+#include "kits/KitListView.h"
+#include "kits/KitMakerView.h"
+#include "render/RenderWindow.h"
+#include "render/RenderWindowView.h"
+#include "samples/ExtraSamplesView.h"
+#include "samples/SampleEditorView.h"
+#include "ui/GridColorView.h"
+#include "ui/OptionsView.h"
+#include "ui/PatternGridView.h"
+#include "ui/SequenceView.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyle>
+
+#include <gtest/gtest.h>
+
+namespace dt {
+namespace {
+
+// Where a widget's caption is drawn, in its window's coordinates.
+QRect captionRect(QWidget* widget, const QString& text)
+{
+    const QFontMetrics metrics(widget->font());
+    if (auto* label = qobject_cast<QLabel*>(widget)) {
+        const QSize size = label->textFormat() == Qt::RichText || Qt::mightBeRichText(text)
+                             ? label->sizeHint() - QSize(2 * label->margin(), 2 * label->margin())
+                             : metrics.size(Qt::TextSingleLine, text);
+        const QRect inside = QStyle::alignedRect(label->layoutDirection(), label->alignment(), size,
+                                                 label->contentsRect());
+        return QRect(widget->mapTo(widget->window(), inside.topLeft()), inside.size());
+    }
+    const QSize size = metrics.size(Qt::TextShowMnemonic, text);
+    const QRect inside = QStyle::alignedRect(widget->layoutDirection(), Qt::AlignCenter, size, widget->rect());
+    return QRect(widget->mapTo(widget->window(), inside.topLeft()), inside.size());
+}
+
+// Every caption a person reads in a window is whole: it fits its widget,
+// stays inside the window's outline and no neighbour covers it.
+void expectCaptionsWhole(QWidget& window, const char* name)
+{
+    SCOPED_TRACE(name);
+    for (QWidget* widget : window.findChildren<QWidget*>()) {
+        if (!widget->isVisibleTo(&window) || widget->visibleRegion().isEmpty())
+            continue;
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(widget))
+            text = label->text();
+        else if (auto* button = qobject_cast<QAbstractButton*>(widget))
+            text = button->text();
+        text.remove('&');
+        if (text.trimmed().isEmpty())
+            continue;
+        const QRect drawn = captionRect(widget, text);
+        const QRect own(widget->mapTo(&window, QPoint(0, 0)), widget->size());
+        // A row scrolled partly out of its box is seen whole by scrolling.
+        bool scrolledAway = false;
+        for (QWidget* up = widget->parentWidget(); up && up != &window; up = up->parentWidget())
+            if (auto* box = qobject_cast<QAbstractScrollArea*>(up)) {
+                const QRect shown(box->viewport()->mapTo(&window, QPoint(0, 0)), box->viewport()->size());
+                scrolledAway = !shown.contains(own);
+            }
+        if (scrolledAway)
+            continue;
+        const std::string which = text.toStdString();
+        EXPECT_TRUE(own.contains(drawn)) << '"' << which << "\" is wider or taller than its widget";
+        EXPECT_TRUE(window.rect().contains(drawn)) << '"' << which << "\" runs off the window";
+        if (!window.mask().isEmpty()) {
+            EXPECT_TRUE(window.mask().contains(drawn)) << '"' << which << "\" is cut by the outline";
+        }
+        // Only a widget stacked above the caption can hide it.
+        const auto siblings = widget->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
+        for (qsizetype above = siblings.indexOf(widget) + 1; above < siblings.size(); ++above) {
+            QWidget* sibling = siblings[above];
+            if (!sibling->isVisibleTo(&window) || qobject_cast<QLabel*>(sibling))
+                continue;
+            const QRect other(sibling->mapTo(&window, QPoint(0, 0)), sibling->size());
+            EXPECT_FALSE(other.intersects(drawn)) << '"' << which << "\" is covered by " << sibling->metaObject()->className();
+        }
+    }
+}
+
+class Captions : public test::Journey {};
+
+TEST_F(Captions, EveryWindowsCaptionsAreWhole)
+{
+    expectCaptionsWhole(mainWindow(), "main window");
+    expectCaptionsWhole(view<KitListView>(), "kit list");
+    expectCaptionsWhole(view<ExtraSamplesView>(), "extra samples");
+
+    // The kit list docks behind the main window's edge: its names start
+    // clear of it.
+    const QRegion mainOutline = mainWindow().mask().translated(mainWindow().pos());
+    for (QLabel* name : view<KitListView>().findChildren<QLabel*>()) {
+        const QRect drawn = captionRect(name, name->text()).translated(view<KitListView>().pos());
+        EXPECT_FALSE(mainOutline.intersects(drawn)) << name->text().toStdString() << " is under the main window";
+    }
+    for (QPushButton* slotButton : view<ExtraSamplesView>().findChildren<QPushButton*>()) {
+        const QRect drawn = captionRect(slotButton, slotButton->text()).translated(view<ExtraSamplesView>().pos());
+        EXPECT_FALSE(mainOutline.intersects(drawn)) << slotButton->text().toStdString() << " is under the main window";
+    }
+
+    click(part(view<ExtraSamplesView>(), "Sample10"));
+    ASSERT_TRUE(waitFor([&] { return view<SampleEditorView>().isVisible(); }));
+    expectCaptionsWhole(view<SampleEditorView>(), "sample editor");
+    clickButtonText(view<SampleEditorView>(), "OK");
+
+    dialogs.answers.push_back(UserDialogs::Answer::Yes);
+    chooseMenu("View", "Kit Maker");
+    ASSERT_TRUE(waitFor([&] { return view<KitMakerView>().isVisible(); }));
+    expectCaptionsWhole(view<KitMakerView>(), "kit maker");
+    for (auto* name : view<KitMakerView>().findChildren<QLineEdit*>())
+        EXPECT_LE(name->fontMetrics().horizontalAdvance("WWWWWWWWWW"), name->contentsRect().width())
+            << "a ten-letter name does not fit its row";
+    view<KitMakerView>().close();
+
+    chooseMenu("Setup", "Cell Jump");
+    ASSERT_TRUE(waitFor([&] { return view<OptionsView>().isVisible(); }));
+    expectCaptionsWhole(view<OptionsView>(), "options");
+    view<OptionsView>().close();
+
+    chooseMenu("Setup", "Pattern Grid Color");
+    ASSERT_TRUE(waitFor([&] { return view<GridColorView>().isVisible(); }));
+    expectCaptionsWhole(view<GridColorView>(), "colour dialog");
+    auto* preview = view<GridColorView>().findChild<PatternGridView*>();
+    ASSERT_NE(preview, nullptr);
+    const TGridColor& colours = *program.forms.GridColor;
+    for (int column = 0; column < colours.StringGrid1.colCount(); ++column)
+        EXPECT_TRUE(preview->viewport()->rect().contains(preview->cellRect(column, 1)))
+            << "preview column " << column << " is cut";
+    clickButtonText(view<GridColorView>(), "Cancel");
+}
+
+// The render window's captions change while it renders: each is whole.
+TEST_F(Captions, TheRenderWindowsCaptionsAreWhole)
+{
+    pickInstrument("Short Kick");
+    clickCell(1, 2);
+    auto* name = part<QLineEdit>(mainWindow(), "Edit2");
+    click(name);
+    name->selectAll();
+    key(name, Qt::Key_Backspace);
+    type(name, "Beat");
+    click(part(mainWindow(), "BitBtn11"));
+    ASSERT_TRUE(folder.exists("Beat.pat"));
+
+    int checked = 0;
+    auto& renderView = view<RenderWindowView>();
+    QObject::connect(&program.forms.Form1->Label2, &ControlModel::changed, &renderView, [&] {
+        if (!renderView.isVisible())
+            return;
+        QApplication::processEvents();
+        expectCaptionsWhole(renderView, "render window");
+        ++checked;
+    });
+    dialogs.saveAnswers.push_back(folder.file("beat.wav"));
+    chooseMenu("File", "Rendor song to wave");
+    ASSERT_TRUE(waitFor([&] { return folder.exists("beat.wav"); }, 20000)) << dialogs.lastError();
+    EXPECT_GT(checked, 0);
+}
+
+} // namespace
+} // namespace dt

@@ -1,0 +1,148 @@
+#include "Journey.h"
+
+#include "kits/KitMaker.h"
+#include "kits/KitMakerView.h"
+#include "samples/ExtraSamplesView.h"
+#include "samples/SampleEditor.h"
+#include "samples/SampleEditorView.h"
+#include "sound/AudioStream.h"
+#include "ui/PatternGridView.h"
+#include "ui/SequenceView.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace dt {
+namespace {
+
+using test::kitName;
+
+class DesktopHabits : public test::Journey {
+protected:
+    QWidget* button(const char* name) { return part(mainWindow(), name); }
+    QListWidget* library() { return part<QListWidget>(mainWindow(), "MusicLib"); }
+
+    void nameThePattern(const std::string& name)
+    {
+        auto* edit = part<QLineEdit>(mainWindow(), "Edit2");
+        click(edit);
+        edit->selectAll();
+        key(edit, Qt::Key_Backspace);
+        type(edit, name);
+        click(windows->main().grid()->viewport(), {5, 5});
+    }
+};
+
+TEST_F(DesktopHabits, KeysDoTheirActionsAndMenusShowThem)
+{
+    chooseCombo(part<QComboBox>(mainWindow(), "TimeBar"), "4  | 4");
+    click(button("BitBtn13"));
+    pickInstrument("Kick");
+    clickCell(1, 2);
+
+    key(&mainWindow(), Qt::Key_Space);
+    EXPECT_TRUE(s->DXTimer2.Enabled()) << "space plays";
+    key(&mainWindow(), Qt::Key_Space);
+    EXPECT_FALSE(s->DXTimer2.Enabled()) << "space stops";
+
+    nameThePattern("Keyed");
+    key(&mainWindow(), Qt::Key_S, Qt::ControlModifier);
+    EXPECT_TRUE(folder.exists("Keyed.pat")) << "Ctrl+S saves the pattern";
+
+    dialogs.saveAnswers.push_back(folder.file("keyed.sng"));
+    key(&mainWindow(), Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_TRUE(folder.exists("keyed.sng")) << "Ctrl+Shift+S saves the song";
+
+    key(&mainWindow(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_EQ(s->SongList.count(), 0) << "Ctrl+N starts a new song";
+
+    dialogs.openAnswers.push_back(folder.file("keyed.sng"));
+    key(&mainWindow(), Qt::Key_O, Qt::ControlModifier);
+    EXPECT_EQ(s->SongList.count(), 1) << "Ctrl+O opens a song";
+
+    dialogs.saveAnswers.push_back(folder.file("keyed.wav"));
+    key(&mainWindow(), Qt::Key_R, Qt::ControlModifier);
+    EXPECT_TRUE(waitFor([&] { return folder.exists("keyed.wav"); }, 20000)) << "Ctrl+R renders";
+
+    // The grid keeps its own keys.
+    clickCell(2, 3);
+    type(&mainWindow(), "5");
+    EXPECT_EQ(s->StringGrid1.cell(2, 3).substr(0, 10), kitName("Kick").substr(0, 10));
+    EXPECT_EQ(s->StringGrid1.cell(2, 3)[11], '5');
+
+    click(part<QLabel>(mainWindow(), "File"));
+    auto* file = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(file, nullptr);
+    QStringList shown;
+    for (QAction* action : file->actions())
+        if (!action->shortcut().isEmpty())
+            shown << action->text() + "=" + action->shortcut().toString();
+    key(file, Qt::Key_Escape);
+    EXPECT_EQ(shown, (QStringList{"New Song=Ctrl+N", "Open Song=Ctrl+O", "Save Song=Ctrl+Shift+S",
+                                  "Rendor song to wave=Ctrl+R"}));
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+}
+
+TEST_F(DesktopHabits, SoundFilesDroppedOnASlotOpenIntoItAndTheNextOnes)
+{
+    folder.write("one.wav", test::blankWav());
+    folder.write("two.wav", test::blankWav());
+    dropFiles(part(view<ExtraSamplesView>(), "Sample5"), {folder.file("one.wav"), folder.file("two.wav")});
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    const auto& streams = program.forms.MainForm->SampleStreams;
+    EXPECT_EQ(streams[5]->FileName(), folder.file("one.wav"));
+    EXPECT_EQ(streams[6]->FileName(), folder.file("two.wav"));
+    EXPECT_EQ(part<QPushButton>(view<ExtraSamplesView>(), "Sample5")->text(), "one");
+    EXPECT_EQ(part<QPushButton>(view<ExtraSamplesView>(), "Sample6")->text(), "two");
+    EXPECT_EQ(std::filesystem::path(streams[4]->FileName()).filename(), "Blank.wav");
+}
+
+TEST_F(DesktopHabits, SoundFilesDroppedOnTheKitMakerBecomeRows)
+{
+    folder.write("Thump.wav", test::blankWav());
+    folder.write("a very long name.wav", test::blankWav());
+    folder.write("words.wav", std::string("not a sound"));
+    dialogs.answers.push_back(UserDialogs::Answer::No);
+    chooseMenu("View", "Kit Maker");
+    auto& maker = view<KitMakerView>();
+    ASSERT_TRUE(waitFor([&] { return maker.isVisible(); }));
+    const size_t rows = program.forms.Makit->Rows.size();
+    dropFiles(&maker, {folder.file("Thump.wav"), folder.file("a very long name.wav")});
+    ASSERT_EQ(program.forms.Makit->Rows.size(), rows + 2);
+    EXPECT_EQ(program.forms.Makit->Rows[rows]->name.text(), "Thump");
+    EXPECT_EQ(program.forms.Makit->Rows[rows + 1]->name.text(), "a very lon");
+    dropFiles(&maker, {folder.file("words.wav")});
+    EXPECT_EQ(program.forms.Makit->Rows.size(), rows + 2) << "a file that is no sound adds no row";
+    EXPECT_EQ(dialogs.errors.size(), 1u);
+}
+
+TEST_F(DesktopHabits, ADeletedPatternGoesToTheTrash)
+{
+    const std::string data = folder.file("share");
+    std::filesystem::create_directories(data);
+    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(data));
+    for (const char* name : {"Aa", "Bb"}) {
+        pickInstrument("Kick");
+        clickCell(1, 2);
+        nameThePattern(name);
+        click(button("BitBtn11"));
+    }
+    click(library(), listItemPoint(library(), "Bb"));
+    dialogs.answers.push_back(UserDialogs::Answer::Ok);
+    click(button("LibBin"));
+    qunsetenv("XDG_DATA_HOME");
+    EXPECT_FALSE(folder.exists("Bb.pat"));
+    EXPECT_TRUE(std::filesystem::exists(data + "/Trash/files/Bb.pat")) << "the pattern can be taken back";
+}
+
+} // namespace
+} // namespace dt

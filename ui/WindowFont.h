@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QFont>
+
+namespace dt {
+
+// The windows were laid out for a narrow 8-point sans serif: captions sit
+// at fixed places with little room between them.  A condensed face at
+// sizes in pixels keeps every caption whole, and, being in pixels, it grows
+// with the rest of the window when the desktop scales it.
+QFont windowFont(int pixelSize = 11, bool bold = false);
+
+} // namespace dt
