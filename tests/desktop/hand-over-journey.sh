@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# The real program on a private X display, started a second time in its
-# folder with a song: the second start hands the song to the first and ends
-# with status 0, no second window opens, and the first one's play list holds
-# the song (seen in the restore point it leaves when it is closed).
+# The real program on a private X display, started with a pattern from
+# another folder on its command line, then a second time in its folder with
+# a song: the second start hands the song to the first and ends with status
+# 0, no second window opens, and the first one has the pattern (copied into
+# its folder) in the grid and the song in its play list (seen in the restore
+# point it leaves when it is closed).
 #   hand-over-journey.sh PROGRAM ASSETS_DIR
 set -euo pipefail
 program=$1
@@ -25,7 +27,15 @@ fail() { echo "FAIL: $1" >&2; exit 1; }
   for i in $(seq 32); do printf '<*sam%d\r\nBlank.wav\r\n22050\r\n//\r\n0\r\n' "$i"; done
 } >"$home/gig.sng"
 
-(cd "$home" && exec "$program") >"$home/out.txt" 2>&1 &
+# A 16-step pattern "beat" with two loops, in a folder of its own.
+mkdir "$home/elsewhere"
+{
+  printf '%s\r\n' beat Length: 16 Time: 4
+  for _ in $(seq $((7 * 19 - 5))); do printf '\r\n'; done
+  printf '%s\r\n' 60 2
+  for _ in $(seq 32); do printf '%s\r\n' Blank.wav 22050; done
+} >"$home/elsewhere/beat.pat"
+(cd "$home" && exec "$program" elsewhere/beat.pat) >"$home/out.txt" 2>&1 &
 app=$!
 window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Drumtide Pro v6.0$' | head -1) ||
   fail "the main window never appeared"
@@ -51,3 +61,7 @@ app=
 entries=$(sed -n '/^playlist /,/^slots /p' "$home/temp/restore-point.txt" | tr -d '\r' | sed -n '2,4p' | tr '\n' ' ')
 [ "$entries" = "[ ] alpha [ ] beta [ ] alpha " ] || fail "the play list holds: $entries"
 echo "the first program's play list holds the song"
+cmp -s "$home/elsewhere/beat.pat" "$home/beat.pat" || fail "the pattern was not copied into the working folder"
+grep -q $'^name beat\r$' "$home/temp/restore-point.txt" || fail "the pattern named on the command line is not in the grid"
+grep -q $'^loops 2\r$' "$home/temp/restore-point.txt" || fail "the pattern's loops are not in the grid"
+echo "the pattern named on the command line was copied in and is in the grid"
