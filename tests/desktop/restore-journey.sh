@@ -13,7 +13,8 @@ xvfb=$!
 home=$(mktemp -d)
 app=
 trap 'kill -9 $app 2>/dev/null || true; kill $xvfb 2>/dev/null || true; rm -rf "$home"' EXIT
-export DISPLAY=$display SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$home
+# make test runs everything else offscreen; this program is on the display.
+export DISPLAY=$display SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$home QT_QPA_PLATFORM=xcb
 for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
 "$here/scripts/prepare-home.sh" "$assets" "$home" >/dev/null
 
