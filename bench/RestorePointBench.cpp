@@ -19,21 +19,46 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 namespace {
+
+double median(std::vector<double> times)
+{
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+template <typename Work>
+double milliseconds(Work&& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
 
 template <typename Work>
 double medianMs(int runs, Work&& work)
 {
     std::vector<double> times;
+    for (int i = 0; i < runs; ++i)
+        times.push_back(milliseconds(work));
+    return median(times);
+}
+
+// Medians of two kinds of work run in turn, so that both meet the same
+// load of the machine and the disk.
+template <typename Work, typename Baseline>
+std::pair<double, double> pairedMedians(int runs, Work&& work, Baseline&& baseline)
+{
+    std::vector<double> a;
+    std::vector<double> b;
     for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        a.push_back(milliseconds(work));
+        b.push_back(milliseconds(baseline));
     }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return {median(a), median(b)};
 }
 
 void report(const char* what, double ms, const char* baselineName, double baselineMs)
@@ -103,12 +128,16 @@ int main(int argc, char** argv)
         dt::TSequence& s = *program.forms.Sequence;
         // Each write follows a change, as the timer's do.
         int loops = 4;
-        const double write = medianMs(runs, [&] {
-            s.Loop.setValue(++loops);
-            restore.write();
-        });
+        restore.write();
         bytes = dt::readFileBytes(point);
-        const double plain = medianMs(runs, [&] { dt::saveFileAtomic(point, bytes); });
+        const std::string plainFile = (home / "temp/plain.txt").string();
+        const auto [write, plain] = pairedMedians(
+            runs,
+            [&] {
+                s.Loop.setValue(4 + (++loops % 2));
+                restore.write();
+            },
+            [&] { dt::saveFileAtomic(plainFile, bytes); });
         report("write the restore point", write, "same bytes", plain);
         std::printf("  (%zu bytes)\n", bytes.size());
 
@@ -128,16 +157,20 @@ int main(int argc, char** argv)
 
     const int starts = 15;
     std::printf("start-up of the program's logic (median of %d starts):\n", starts);
-    dt::saveFileAtomic(point, bytes);
-    const double with = medianMs(starts, [&] {
+    const auto start = [&] {
         dt::Program program(dialogs, 1024, 768);
         program.CreateForms();
-    });
-    std::filesystem::remove(point);
-    const double without = medianMs(starts, [&] {
-        dt::Program program(dialogs, 1024, 768);
-        program.CreateForms();
-    });
+    };
+    const auto [with, without] = pairedMedians(
+        starts,
+        [&] {
+            dt::saveFileAtomic(point, bytes);
+            start();
+        },
+        [&] {
+            std::filesystem::remove(point);
+            start();
+        });
     report("start with a restore point to take back", with, "without", without);
 
     std::filesystem::current_path(std::filesystem::temp_directory_path());
