@@ -67,10 +67,15 @@ TEST(Knob, OnlyAChangedValueAsksForARepaint)
     EXPECT_EQ(k.knob.Value(), 60);
     EXPECT_EQ(k.repaints, 1);
 
-    // The bounds are plain fields: moving them keeps the value as it was.
+    // The bounds are plain fields: moving them so that 60 lies outside
+    // (the range becomes 5 ... 40) keeps the value as it was and asks for
+    // nothing; the next value set is clamped into the new bounds.
     k.knob.MinValue = 40;
     EXPECT_EQ(k.knob.Value(), 60);
     EXPECT_EQ(k.repaints, 1);
+    k.knob.SetValue(61);
+    EXPECT_EQ(k.knob.Value(), 40);
+    EXPECT_EQ(k.repaints, 2);
 }
 
 TEST(Knob, ColoursRepaintAndTransparencyChangesTheShapeOnce)

@@ -3,10 +3,12 @@
 #include "app/Program.h"
 #include "common/Errors.h"
 #include "common/Files.h"
+#include "common/HandlerGuard.h"
 #include "samples/ExtraSamples.h"
 #include "samples/SampleEditor.h"
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
+#include "sound/Wave.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +40,23 @@ protected:
     {
         folder.write(file, joinLinesCrLf(content));
     }
+    // As the play list's view runs it: through the guard.
+    bool loadGuarded(const std::string& pattern)
+    {
+        return guarded(dialogs, [&] { load(pattern); });
+    }
+    TAudioFileStream& slot(int i) { return *program.forms.MainForm->SampleStreams[static_cast<size_t>(i)]; }
+    // A sound file of its own length, so that slots holding it can be told apart.
+    std::string writeSound(const std::string& file, int frames)
+    {
+        TWave wave;
+        wave.SetPCM(44100, 16, 1, std::vector<uint8_t>(2 * static_cast<size_t>(frames), 3));
+        wave.SaveToFile(folder.file(file));
+        return folder.file(file);
+    }
+    // The line of a pattern file (16 steps) holding slot i's file name; its
+    // frequency follows.
+    static size_t slotLine(int i) { return 135 + 2 * static_cast<size_t>(i - 1); }
 };
 
 TEST_F(Patterns, ASixteenStepPatternIs199Lines)
@@ -51,7 +70,6 @@ TEST_F(Patterns, ASixteenStepPatternIs199Lines)
     ASSERT_EQ(saved.size(), 199u);
     EXPECT_EQ(saved[0], "a");
     EXPECT_EQ(saved[2], "16");
-    EXPECT_EQ(saved[14], "1:0*");
     EXPECT_EQ(saved[15], kitName("Kick"));
     EXPECT_EQ(saved[133], "60");
     EXPECT_EQ(saved[134], "3");
@@ -114,7 +132,7 @@ TEST_F(Patterns, LoadingRestoresGridTempoLoopsAndName)
     s->TimeBarChange();
     s->BitBtn13Click();
     s->StringGrid1.setCell(1, 30, "Sample9");
-    load("groove");
+    EXPECT_TRUE(loadGuarded("groove"));
     EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
     EXPECT_EQ(s->StringGrid1.rowCount(), 10);
     EXPECT_EQ(s->StringGrid1.cell(2, 3), kitName("Snare"));
@@ -132,7 +150,7 @@ TEST_F(Patterns, AnUpperCaseExtensionIsTheSamePattern)
     savedLines("loud");
     std::filesystem::rename(folder.file("loud.pat"), folder.file("loud.PAT"));
     s->Delay.SetValue(60);
-    load("loud");
+    EXPECT_TRUE(loadGuarded("loud"));
     EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
     EXPECT_EQ(s->Delay.Value(), 48);
     s->BitBtn6Click();
@@ -216,11 +234,58 @@ TEST_F(Patterns, DamagedFilesGiveTheirMessageAndKeepTheGrid)
 TEST_F(Patterns, AShortSlotSectionLoadsWhatIsThere)
 {
     auto pattern = savedLines("short");
-    pattern.resize(140);
+    pattern[slotLine(1)] = writeSound("one.wav", 100);
+    pattern[slotLine(1) + 1] = "22050";
+    pattern[slotLine(2)] = writeSound("two.wav", 200);
+    pattern[slotLine(2) + 1] = "11025";
+    pattern[slotLine(3)] = writeSound("three.wav", 300);
+    pattern.resize(slotLine(3)); // ends before slot 3
     writeLines("short.pat", pattern);
+    const std::string kept = writeSound("kept.wav", 400);
+    slot(3).SetFileName(kept);
     s->Loop.setValue(7);
-    load("short");
+    EXPECT_TRUE(loadGuarded("short"));
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
     EXPECT_EQ(s->Loop.value(), 1);
+    EXPECT_EQ(slot(1).FileName(), folder.file("one.wav"));
+    EXPECT_EQ(slot(1).Frequency(), 22050);
+    EXPECT_EQ(program.forms.MainForm->BaseFrequencies[1], 22050);
+    EXPECT_EQ(slot(2).FileName(), folder.file("two.wav"));
+    EXPECT_EQ(slot(2).Frequency(), 11025);
+    EXPECT_EQ(program.forms.Samples->SampleButtons[1].caption(), "two");
+    EXPECT_EQ(slot(3).FileName(), kept) << "a slot the file does not reach was changed";
+    EXPECT_EQ(s->Edit2.text(), "short");
+}
+
+// The sample of slot 2 is gone: the grid, tempo, loops and slot 1 are
+// loaded, slot 2 keeps the file it had, and nothing after it is read.
+TEST_F(Patterns, AMissingSampleStopsTheLoadAfterTheGridAndEarlierSlots)
+{
+    auto pattern = savedLines("gone");
+    pattern[15] = kitName("Snare"); // step 1, channel 1
+    pattern[133] = "48";
+    pattern[134] = "3";
+    pattern[slotLine(1)] = writeSound("one.wav", 100);
+    pattern[slotLine(1) + 1] = "22050";
+    pattern[slotLine(2)] = folder.file("gone.wav");
+    pattern[slotLine(2) + 1] = "11025";
+    pattern[slotLine(3)] = writeSound("three.wav", 300);
+    pattern[slotLine(3) + 1] = "32000";
+    writeLines("gone.pat", pattern);
+    const std::string kept = writeSound("kept.wav", 400);
+    slot(2).SetFileName(kept);
+    s->BitBtn7Click();
+
+    EXPECT_FALSE(loadGuarded("gone"));
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_EQ(dialogs.errors[0], "Cannot open file " + folder.file("gone.wav"));
+    EXPECT_EQ(s->StringGrid1.cell(1, 2), kitName("Snare"));
+    EXPECT_EQ(s->Delay.Value(), 48);
+    EXPECT_EQ(s->Loop.value(), 3);
+    EXPECT_EQ(slot(1).FileName(), folder.file("one.wav"));
+    EXPECT_EQ(slot(1).Frequency(), 22050);
+    EXPECT_EQ(slot(2).FileName(), kept);
+    EXPECT_EQ(slot(3).FileName(), "Blank.wav") << "the load went on past the missing sample";
 }
 
 TEST_F(Patterns, DeletingAPatternAsksThenRemovesEverywhere)
@@ -259,18 +324,30 @@ TEST_F(Patterns, ClearingKeepsLabelsHeaderTempoAndSamples)
     EXPECT_EQ(s->StringGrid1.cell(6, 66), "");
     EXPECT_EQ(s->StringGrid1.cell(0, 0), "");
     EXPECT_EQ(s->Edit2.text(), "");
-    EXPECT_EQ(s->StringGrid1.cell(0, 2), "1:0*");
-    EXPECT_EQ(s->StringGrid1.cell(1, 0), "Length:");
+    EXPECT_EQ(s->StringGrid1.cell(1, 0), "Length:"); // the step labels: PatternGridTest
     EXPECT_EQ(s->StringGrid1.rowCount(), 18);
     EXPECT_EQ(s->Loop.value(), 1);
     EXPECT_EQ(s->Delay.Value(), 100);
 }
 
+// Typed into the spin box or read from a pattern file, a loop count below
+// one becomes one; the count shown before does not matter.
 TEST_F(Patterns, LoopsBelowOneBecomeOne)
 {
-    for (int value : {0, -3}) {
-        s->Loop.setValue(value);
-        EXPECT_EQ(s->Loop.value(), 1);
+    const struct { int typed; int shown; } typed[] = {{0, 1}, {-3, 1}, {1, 1}, {2, 2}};
+    for (const auto& c : typed) {
+        s->Loop.setValue(5);
+        s->Loop.setValue(c.typed);
+        EXPECT_EQ(s->Loop.value(), c.shown) << c.typed;
+    }
+    const auto good = savedLines("loops");
+    for (const char* line : {"0", "-3"}) {
+        auto pattern = good;
+        pattern[134] = line;
+        writeLines("loops.pat", pattern);
+        s->Loop.setValue(5);
+        EXPECT_TRUE(loadGuarded("loops")) << dialogs.lastError();
+        EXPECT_EQ(s->Loop.value(), 1) << "loop line " << line;
     }
 }
 

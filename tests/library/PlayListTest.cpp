@@ -3,10 +3,12 @@
 #include "app/Program.h"
 #include "common/Errors.h"
 #include "common/Files.h"
+#include "common/HandlerGuard.h"
 #include "samples/ExtraSamples.h"
 #include "samples/SampleEditor.h"
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
+#include "sound/Wave.h"
 
 #include <gtest/gtest.h>
 
@@ -28,6 +30,18 @@ protected:
     {
         dialogs.openAnswers.push_back(folder.file(file));
         s->BitBtn8Click();
+    }
+    // As the button's view runs it: through the guard.
+    bool openSongGuarded(const std::string& file)
+    {
+        return guarded(dialogs, [&] { openSong(file); });
+    }
+    std::string writeSound(const std::string& file, int frames)
+    {
+        TWave wave;
+        wave.SetPCM(44100, 16, 1, std::vector<uint8_t>(2 * static_cast<size_t>(frames), 3));
+        wave.SaveToFile(folder.file(file));
+        return folder.file(file);
     }
 };
 
@@ -85,25 +99,41 @@ TEST_F(PlayList, DeletingCheckedTakesAdjacentOnes)
 
 TEST_F(PlayList, ClearAllStopsPlayListPlayback)
 {
-    songOf({"a"});
-    s->BitBtn3.setEnabled(false);
-    s->MainPlay.assignItems({"//", "60", "%%%"});
+    s->Edit2.setText("a");
+    s->BitBtn6Click();
+    songOf({"a", "a"});
+    s->BitBtn12Click();
+    s->DXTimer1.OnTimer();
+    ASSERT_TRUE(s->DXTimer1.Enabled()) << "the play list is not playing";
+    ASSERT_FALSE(s->BitBtn3.enabled());
+    ASSERT_GT(s->MainPlay.count(), 0);
+    const int position = s->PlayPos;
     s->BitBtn10Click();
     EXPECT_TRUE(song().empty());
     EXPECT_EQ(s->StopMarker, "Stop");
     EXPECT_TRUE(s->BitBtn3.enabled());
     EXPECT_EQ(s->MainPlay.count(), 0);
     EXPECT_FALSE(s->DXTimer1.Enabled());
+    s->DXTimer1.OnTimer(); // a tick on its way
+    EXPECT_EQ(s->PlayPos, position);
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
 }
 
 TEST_F(PlayList, NewSongKeepsLoopsAndSamples)
 {
     songOf({"a"});
+    const std::string tone = writeSound("tone.wav", 100);
+    slot(4).SetFileName(tone);
+    slot(4).SetFrequency(22050);
+    slot(4).SetPan(-800);
     s->Loop.setValue(3);
     s->Edit2.setText("x");
     s->window.setCaption("something else");
     s->New_SongClick();
     EXPECT_TRUE(song().empty());
+    EXPECT_EQ(slot(4).FileName(), tone);
+    EXPECT_EQ(slot(4).Frequency(), 22050);
+    EXPECT_EQ(slot(4).Pan(), -800);
     EXPECT_EQ(s->Loop.value(), 3);
     EXPECT_EQ(s->Edit2.text(), "");
     EXPECT_EQ(s->window.caption(), "Drumtide Pro v6.0");
@@ -135,7 +165,7 @@ TEST_F(PlayList, SongsSaveAndReopenWithSlots)
 
     songOf({"z"});
     slot(2).SetFileName("Blank.wav");
-    openSong("s.sng");
+    EXPECT_TRUE(openSongGuarded("s.sng"));
     EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
     EXPECT_EQ(song(), (std::vector<std::string>{"a", "a", "b"}));
     EXPECT_FALSE(s->SongList.checked(0));
@@ -165,11 +195,43 @@ TEST_F(PlayList, ThreeAndFiveLineSlotsMix)
         }
     }
     folder.write("mixed.sng", joinLinesCrLf(lines));
-    openSong("mixed.sng");
-    EXPECT_TRUE(dialogs.errors.empty());
+    // A three-line slot leaves the pan it had.
+    slot(3).SetPan(-700);
+    slot(2).SetPan(-700);
+    EXPECT_TRUE(openSongGuarded("mixed.sng"));
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
     EXPECT_EQ(slot(2).Pan(), 200);
-    EXPECT_EQ(slot(3).Pan(), 0);
+    EXPECT_EQ(slot(3).Pan(), -700);
     EXPECT_EQ(slot(32).Pan(), 3200);
+}
+
+// The sample of slot 2 is gone: the play list and slot 1 are loaded, slot 2
+// keeps the file it had, and nothing after it is read.
+TEST_F(PlayList, AMissingSampleStopsTheLoadAfterTheListAndEarlierSlots)
+{
+    std::vector<std::string> lines = {"a", "b"};
+    const std::string one = writeSound("one.wav", 100);
+    const std::string three = writeSound("three.wav", 300);
+    const std::string files[] = {one, folder.file("gone.wav"), three};
+    for (int i = 1; i <= 32; ++i) {
+        lines.push_back("<*sam" + std::to_string(i));
+        lines.push_back(i <= 3 ? files[i - 1] : "Blank.wav");
+        lines.insert(lines.end(), {"22050", "//", "100"});
+    }
+    folder.write("gone.sng", joinLinesCrLf(lines));
+    const std::string kept = writeSound("kept.wav", 400);
+    slot(2).SetFileName(kept);
+    songOf({"z"});
+
+    EXPECT_FALSE(openSongGuarded("gone.sng"));
+    ASSERT_EQ(dialogs.errors.size(), 1u);
+    EXPECT_EQ(dialogs.errors[0], "Cannot open file " + folder.file("gone.wav"));
+    EXPECT_EQ(song(), (std::vector<std::string>{"a", "b"}));
+    EXPECT_EQ(slot(1).FileName(), one);
+    EXPECT_EQ(slot(1).Frequency(), 22050);
+    EXPECT_EQ(slot(1).Pan(), 100);
+    EXPECT_EQ(slot(2).FileName(), kept);
+    EXPECT_EQ(slot(3).FileName(), "Blank.wav") << "the load went on past the missing sample";
 }
 
 TEST_F(PlayList, DamagedSongsKeepWhatWasRead)

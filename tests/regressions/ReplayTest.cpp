@@ -24,6 +24,8 @@ std::filesystem::path regressionsFolder()
     return std::filesystem::path(DRUMTIDE_SOURCE_DIR) / "fuzz" / "regressions";
 }
 
+// The kept inputs; a folder that cannot be read leaves the list empty, which
+// KeptInputs.AreThereToReplay reports.
 std::vector<KeptInput> keptInputs()
 {
     std::vector<KeptInput> inputs;
@@ -31,7 +33,7 @@ std::vector<KeptInput> keptInputs()
     for (const auto& folder : std::filesystem::directory_iterator(regressionsFolder(), error)) {
         if (!folder.is_directory())
             continue;
-        for (const auto& file : std::filesystem::directory_iterator(folder.path()))
+        for (const auto& file : std::filesystem::directory_iterator(folder.path(), error))
             if (file.is_regular_file())
                 inputs.push_back({folder.path().filename().string(), file.path()});
     }
@@ -54,6 +56,7 @@ TEST_P(KeptInputReplay, ReaderReportsOrAcceptsIt)
     const fuzz::Reader* reader = fuzz::findReader(GetParam().reader);
     ASSERT_NE(reader, nullptr);
     std::ifstream in(GetParam().file, std::ios::binary);
+    ASSERT_TRUE(in) << "cannot open " << GetParam().file;
     const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
     EXPECT_NO_THROW(reader->read(bytes.data(), bytes.size()));
 }
@@ -61,11 +64,23 @@ TEST_P(KeptInputReplay, ReaderReportsOrAcceptsIt)
 INSTANTIATE_TEST_SUITE_P(Fuzz, KeptInputReplay, ::testing::ValuesIn(keptInputs()), testName);
 GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(KeptInputReplay);
 
+// A replay that finds nothing (the folder moved, or cannot be read) would
+// pass while checking nothing.
+TEST(KeptInputs, AreThereToReplay)
+{
+    std::error_code error;
+    std::filesystem::directory_iterator folders(regressionsFolder(), error);
+    ASSERT_FALSE(error) << "cannot open " << regressionsFolder() << ": " << error.message();
+    EXPECT_FALSE(keptInputs().empty()) << "no inputs under " << regressionsFolder();
+}
+
 // A folder whose name is no reader's would never be replayed.
 TEST(KeptInputs, EveryFolderNamesAReader)
 {
     std::error_code error;
-    for (const auto& folder : std::filesystem::directory_iterator(regressionsFolder(), error)) {
+    std::filesystem::directory_iterator folders(regressionsFolder(), error);
+    ASSERT_FALSE(error) << "cannot open " << regressionsFolder() << ": " << error.message();
+    for (const auto& folder : folders) {
         if (folder.is_directory()) {
             EXPECT_NE(fuzz::findReader(folder.path().filename().string()), nullptr) << folder.path();
         }

@@ -177,5 +177,51 @@ TEST_F(CommandLine, FailuresNameTheFile)
     EXPECT_EQ(run({"--help"}).status, 0);
 }
 
+// A command line the renderer cannot act on: its one-line message and exit
+// status, and nothing written.  A wrong command line is status 2; a pattern
+// outside the working folder and an empty play list are found once the
+// files are read, and end as a failed render does, with status 1.
+TEST_F(CommandLine, UsageErrorsSayWhatIsWrong)
+{
+    std::filesystem::create_directory(folder.file("elsewhere"));
+    folder.write("elsewhere/c.pat", folder.read("a.pat"));
+    std::string empty;
+    for (int slot = 1; slot <= 32; ++slot)
+        empty += "<*sam" + std::to_string(slot) + "\r\nBlank.wav\r\n44100\r\n//\r\n0\r\n";
+    folder.write("empty.sng", empty);
+    const std::string here = std::filesystem::canonical(folder.path()).string();
+    const struct {
+        const char* what;
+        QStringList arguments;
+        int status;
+        std::string message;
+    } cases[] = {
+        {"--from not a number", {"--from", "two", "a.pat", "out.wav"}, 2,
+         "drumtide-render: --from takes a play-list entry number from 1 on, not 'two'\n"},
+        {"--from 0", {"--from", "0", "a.pat", "out.wav"}, 2,
+         "drumtide-render: --from takes a play-list entry number from 1 on, not '0'\n"},
+        {"--from negative", {"--from", "-3", "a.pat", "out.wav"}, 2,
+         "drumtide-render: --from takes a play-list entry number from 1 on, not '-3'\n"},
+        {"unknown option", {"--speed", "2", "a.pat", "out.wav"}, 2,
+         "drumtide-render: unknown option --speed; see --help\n"},
+        {"no output", {"a.pat"}, 2, "drumtide-render: an input and an output file are needed; see --help\n"},
+        {"wrong extension", {"a.txt", "out.wav"}, 2,
+         "drumtide-render: the input " + here + "/a.txt is neither a song (.sng) nor a pattern (.pat)\n"},
+        {"pattern outside the working folder", {"elsewhere/c.pat", "out.wav"}, 1,
+         "drumtide-render: the pattern " + here + "/elsewhere/c.pat is not in the working folder " + here
+             + " (use --workdir)\n"},
+        {"empty play list", {"empty.sng", "out.wav"}, 1,
+         "drumtide-render: the song " + here + "/empty.sng has an empty play list: nothing to render\n"},
+    };
+    folder.write("a.txt", "");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome result = run(c.arguments);
+        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.errors, c.message);
+        EXPECT_FALSE(folder.exists("out.wav"));
+    }
+}
+
 } // namespace
 } // namespace dt

@@ -1,7 +1,6 @@
 #include "RenderRig.h"
 
 #include "common/Errors.h"
-#include "common/Numbers.h"
 #include "render/RenderPlan.h"
 
 #include <cstring>
@@ -42,16 +41,20 @@ protected:
     }
 };
 
-// The frames of runs of (step length in seconds, steps) from time 0:
-// Round(44100 x time).
-std::vector<size_t> framesOfSteps(std::initializer_list<std::pair<double, int>> runs)
+// Steps of 2 x d ms start a whole number of frames apart at 44 100 Hz:
+// knob 60 is 0.12 s = 5292 frames, knob 30 is 0.06 s = 2646 frames.
+constexpr size_t FramesAt60 = 5292;
+constexpr size_t FramesAt30 = 2646;
+
+// The first frames of runs of (frames per step, steps), from frame 0.
+std::vector<size_t> framesOfSteps(std::initializer_list<std::pair<size_t, int>> runs)
 {
     std::vector<size_t> frames;
-    double start = 0;
+    size_t start = 0;
     for (const auto& [length, steps] : runs) {
         for (int i = 0; i < steps; ++i)
-            frames.push_back(static_cast<size_t>(roundHalfEven(44100 * (start + i * length))));
-        start += steps * length;
+            frames.push_back(start + static_cast<size_t>(i) * length);
+        start += static_cast<size_t>(steps) * length;
     }
     return frames;
 }
@@ -89,7 +92,7 @@ TEST_F(SongRender, KickAndHatLandOnTheSameFramesEveryStep)
 {
     addPattern(kickAndHat("a"));
     const Rendered out = render();
-    const auto expected = framesOfSteps({{0.12, 16}});
+    const auto expected = framesOfSteps({{FramesAt60, 16}});
     EXPECT_EQ(expected[15], 79380u); // 1.80 s
     EXPECT_EQ(test::soundingFrames(out, 0), expected);
     EXPECT_EQ(test::soundingFrames(out, 1), expected);
@@ -117,13 +120,13 @@ TEST_F(SongRender, RepeatsAndTempoChangesFollowOneAnother)
     Rendered out = render("twice.wav");
     const auto frames = test::soundingFrames(out, 0);
     ASSERT_EQ(frames.size(), 32u);
-    EXPECT_EQ(frames[16], static_cast<size_t>(roundHalfEven(44100 * 1.92)));
+    EXPECT_EQ(frames[16], 84672u); // 1.92 s
 
     s->SongList.clear();
     addPattern(kickAndHat("slow", 60));
     addPattern(kickAndHat("fast", 30));
     out = render("two.wav");
-    EXPECT_EQ(test::soundingFrames(out, 0), framesOfSteps({{0.12, 16}, {0.06, 16}}));
+    EXPECT_EQ(test::soundingFrames(out, 0), framesOfSteps({{FramesAt60, 16}, {FramesAt30, 16}}));
 }
 
 TEST_F(SongRender, LevelsScaleKitSounds)
@@ -134,7 +137,7 @@ TEST_F(SongRender, LevelsScaleKitSounds)
         pattern.cells[{1 + 2 * i, 2}] = cell("Snare", levels[i]);
     addPattern(pattern);
     const Rendered out = render();
-    const auto frames = framesOfSteps({{0.12, 9}});
+    const auto frames = framesOfSteps({{FramesAt60, 9}});
     EXPECT_EQ(out.left(frames[0]), 9000);
     EXPECT_EQ(out.left(frames[2]), 9000);
     EXPECT_EQ(out.left(frames[4]), 5000); // 5/9
@@ -176,6 +179,30 @@ TEST_F(SongRender, KitPanAndSlotSettings)
     EXPECT_EQ(out.right(at), 0);   // pan -4000 is all left
     // Two frames at 22050 Hz last four output frames.
     EXPECT_EQ(out.frames(), at + 4);
+}
+
+// A slot whose file could not be opened holds no file; the render takes the
+// working folder's Blank.wav for it, here one that can be heard.
+TEST_F(SongRender, ASlotWhoseFileNeverOpenedRendersFromBlankWav)
+{
+    folder.write("broken.wav", "not a wave at all");
+    EXPECT_THROW(slot(2).SetFileName(folder.file("broken.wav")), Exception);
+    ASSERT_EQ(slot(2).FileName(), "");
+    folder.write("Blank.wav", test::waveFile(test::click(700, -700)));
+
+    TestPattern pattern{"blank"};
+    pattern.cells[{1, 1}] = "Sample2";
+    addPattern(pattern);
+    const Rendered out = render();
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    ASSERT_GE(out.frames(), 1u);
+    EXPECT_EQ(out.left(0), 700);
+    EXPECT_EQ(out.right(0), -700);
+    TWave copy;
+    copy.LoadFromFile(folder.file("temp/sample2.wav"));
+    TWave blank;
+    blank.LoadFromFile(folder.file("Blank.wav"));
+    EXPECT_TRUE(copy == blank);
 }
 
 TEST_F(SongRender, ASongWithoutSoundsSavesAnEmptyWave)
@@ -300,7 +327,8 @@ TEST_F(SongRender, StopSavesWhatWasMixedSoFar)
                 s->BitBtn4Click();
         };
         const Rendered out = render("stopped.wav", method);
-        EXPECT_LT(out.frames(), static_cast<size_t>(roundHalfEven(44100 * 0.12 * 639)) + 1);
+        // The last of the 640 steps starts at 639 x 5292 = 3 381 588.
+        EXPECT_LT(out.frames(), 3381589u);
         EXPECT_FALSE(form1->window.visible());
         EXPECT_FALSE(s->ProgressBar1.visible());
         EXPECT_EQ(s->ProgressBar1.position(), 0);

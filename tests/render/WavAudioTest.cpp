@@ -265,11 +265,16 @@ TEST_F(FileBacked, ALongSoundCrossesTheWindowWithoutASeam)
     out.AddWave(&long1, 44100, 0.75, 0.25, 0.5);
     // The first write opened the window at frame 22050; around its end the
     // samples follow the sound.
-    const int64_t edge = 22050 + TWave::WindowFrames;
-    for (int64_t f = edge - 2; f <= edge + 2; ++f)
-        EXPECT_EQ(out.GetSample(0, f),
-                  wavaudio::contribution(stereo[static_cast<size_t>(2 * (f - 22050))], 0, 1, 0, 0.75, 0.75))
-            << f;
+    // The window is 500 000 frames.  Source frame n = 500 000 + k has the
+    // left sample n % 30000 - 15000 = 5000 + k; volume 0.75 and the left
+    // gain of pan 0.25, 0.75, make it 5000 x 0.5625 = 2812.5 + 0.5625 k,
+    // rounded half to even.
+    const int64_t edge = 22050 + 500000;
+    const struct { int64_t k; int16_t left; } nearEdge[] = {
+        {-2, 2811}, {-1, 2812}, {0, 2812}, {1, 2813}, {2, 2814},
+    };
+    for (const auto& c : nearEdge)
+        EXPECT_EQ(out.GetSample(0, edge + c.k), c.left) << c.k;
     inMemory.AddWave(&long1, 44100, 0.75, 0.25, 0.5);
     for (TWave* image : {&out, &inMemory})
         image->AddWave(&long1, 32000, 0.5, -0.5, 3.0);
@@ -280,15 +285,12 @@ TEST_F(FileBacked, ALongSoundCrossesTheWindowWithoutASeam)
     EXPECT_TRUE(fromFile == folder.read("memory.wav"));
 }
 
+// A sibling that cannot be made is among WriteFailureTest's cases for every
+// writer.
 TEST_F(WavAudio, SavingReplacesAFileWholeOrNotAtAll)
 {
     folder.write("out.wav", "old");
     TWave wave;
-    std::filesystem::create_directory(folder.file("out.wav.saving"));
-    EXPECT_THROW(wave.SaveToFile(folder.file("out.wav")), EFCreateError);
-    EXPECT_EQ(folder.read("out.wav"), "old");
-    std::filesystem::remove(folder.file("out.wav.saving"));
-
     std::filesystem::create_directory(folder.file("folder.wav"));
     EXPECT_THROW(wave.SaveToFile(folder.file("folder.wav")), EWriteError);
     EXPECT_TRUE(std::filesystem::is_directory(folder.file("folder.wav")));
