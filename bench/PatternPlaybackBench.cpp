@@ -213,7 +213,7 @@ int main(int argc, char** argv)
         for (const int tempo : {60, 5}) {
             double baseline = 0;
             for (const Wait& w : waits) {
-                s.DXTimer2.WaitForDue = w.wait;
+                s.DXTimer2.SetWaitForDue(w.wait);
                 s.Delay.SetValue(tempo);
                 s.DelayChange();
                 const Run run = measure(recorder, [&] {
@@ -235,11 +235,11 @@ int main(int argc, char** argv)
                 std::printf("   %6llu\n", static_cast<unsigned long long>(run.late));
             }
         }
-        s.DXTimer2.WaitForDue = {};
+        s.DXTimer2.SetWaitForDue({});
 
         std::printf("\nplay list of two 16-step patterns at tempo 60, played once: gaps across the change\n");
         for (const Wait& w : waits) {
-            s.DXTimer1.WaitForDue = w.wait;
+            s.DXTimer1.SetWaitForDue(w.wait);
             s.SongList.setItemIndex(-1);
             const Run run = measure(recorder, [&] {
                 s.BitBtn12Click();
@@ -256,7 +256,7 @@ int main(int argc, char** argv)
                 std::printf("  %-34s CPU %.2f %%, late hits %llu\n", w.name, run.cpuPercent,
                             static_cast<unsigned long long>(run.late));
         }
-        s.DXTimer1.WaitForDue = {};
+        s.DXTimer1.SetWaitForDue({});
 
         std::printf("\nplay list on repeat for %d s (sleep): late hits and every gap\n", playListSeconds);
         s.ToolButton8Click(); // repeat song on

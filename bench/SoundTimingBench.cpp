@@ -62,7 +62,7 @@ int main(int argc, char** argv)
     const double idle = loadPercent(4000);
     auto ticking = [](dt::TSuperTimer::DueWait wait) {
         dt::TSuperTimer timer;
-        timer.WaitForDue = std::move(wait);
+        timer.SetWaitForDue(std::move(wait));
         timer.SetInterval(IntervalMs);
         timer.OnTimer = [] {};
         timer.SetEnabled(true);

@@ -2,8 +2,8 @@
 
 // The precision timer's wait before it slept until the due time, kept for
 // benchmarks as the baseline: sleep through all but the last 50 ms of the
-// interval, then spin on the millisecond clock up to the due time.  Put it
-// in a timer's WaitForDue.
+// interval, then spin on the millisecond clock up to the due time.  Give it
+// to a timer's SetWaitForDue.
 #include "controls/SuperTimer.h"
 
 #include <chrono>

@@ -111,6 +111,12 @@ void TSuperTimer::SetInterval(uint16_t interval)
     interval_ = interval;
 }
 
+void TSuperTimer::SetWaitForDue(DueWait wait)
+{
+    std::lock_guard lock(mutex_);
+    waitForDue_ = std::move(wait);
+}
+
 void TSuperTimer::SetThreadPriority(TThreadPriority priority)
 {
     if (priority == priority_)
@@ -219,10 +225,11 @@ void TSuperTimer::run()
         auto changed = [this, generation] { return ending_ || generation_ != generation; };
 
         const int64_t due = nextDue_;
-        if (WaitForDue) {
+        if (waitForDue_) {
+            const DueWait wait = waitForDue_;
             const int interval = interval_;
             lock.unlock();
-            WaitForDue(due, interval, changed);
+            wait(due, interval, changed);
             lock.lock();
         } else {
             const std::chrono::steady_clock::time_point dueAt{std::chrono::milliseconds(due)};

@@ -90,9 +90,9 @@ public:
     // How the worker waits for a due time, with the timer's lock released:
     // it returns once the clock has reached dueMs or `changed` holds.  Empty
     // (the default) sleeps; a benchmark puts a different wait here to
-    // compare against.  Set it only while the timer is disabled.
+    // compare against.  The worker takes it up at its next wait.
     using DueWait = std::function<void(int64_t dueMs, int intervalMs, const std::function<bool()>& changed)>;
-    DueWait WaitForDue;
+    void SetWaitForDue(DueWait wait);
 
 protected:
     bool event(QEvent* event) override;
@@ -123,6 +123,7 @@ private:
 
     std::mutex mutex_;
     std::condition_variable wake_;
+    DueWait waitForDue_;
     std::thread worker_;
     int workerTid_ = 0;
 };
