@@ -3,6 +3,7 @@
 #include "app/Program.h"
 #include "app/RestorePoint.h"
 #include "common/Errors.h"
+#include "common/HandlerGuard.h"
 #include "kits/KitMaker.h"
 #include "render/CompressedRender.h"
 #include "render/WavAudio.h"
@@ -87,6 +88,26 @@ protected:
         EXPECT_EQ(folder.read(file), before) << file;
         expectNothingLeftBehind();
 
+        // The sibling the new file is written to cannot be made (a folder
+        // stands in its place): even root cannot save, and the message
+        // names the file being saved.
+        fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+        const fs::path sibling = folder.file(file + ".saving");
+        fs::create_directory(sibling);
+        dialogs.errors.clear();
+        std::string message;
+        try {
+            write();
+        } catch (const Exception& error) {
+            message = error.what();
+        }
+        if (message.empty())
+            message = dialogs.lastError();
+        EXPECT_EQ(message, "Cannot create file " + path.string()) << file;
+        EXPECT_EQ(folder.read(file), before) << file;
+        EXPECT_TRUE(fs::is_directory(sibling)) << file;
+        fs::remove(sibling);
+
         // A file that may be written keeps its permissions when replaced.
         fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
         write();
@@ -127,11 +148,43 @@ TEST_F(WriteFailure, RestorePoints)
         [&] { s->StringGrid1.setCell(1, 2, "Sample1"); });
 }
 
+// Closing saves the settings; a close whose save failed keeps the window
+// open.
 TEST_F(WriteFailure, Settings)
 {
+    std::vector<bool> closed;
     expectOldFileSurvives(
-        "Panning.dat", [&] { ASSERT_TRUE(s->FormClose() || true); },
-        [&] { s->StringGrid1.setColor(0x123456); });
+        "Panning.dat", [&] { closed.push_back(s->FormClose()); }, [&] { s->StringGrid1.setColor(0x123456); });
+    // The first close, four with the disk full, the read-only file, the
+    // folder in the sibling's place, then a close that saves.
+    EXPECT_EQ(closed, (std::vector<bool>{true, false, false, false, false, false, false, true}));
+}
+
+// A new pattern that could not be saved is neither in the play list nor in
+// the library, and no file of it is left.
+TEST_F(WriteFailure, ANewPatternThatCannotBeSavedJoinsNoList)
+{
+    s->Edit2.setText("first");
+    ASSERT_TRUE(guarded(dialogs, [&] { s->BitBtn6Click(); })) << dialogs.lastError();
+    s->MusicLib.add("other");
+    const auto song = s->SongList.items();
+    const auto library = s->MusicLib.items();
+    s->Edit2.setText("fresh");
+    for (const rlim_t limit : {rlim_t(0), rlim_t(100)}) {
+        SCOPED_TRACE(limit);
+        dialogs.errors.clear();
+        {
+            FileSizeLimit full(limit);
+            EXPECT_FALSE(guarded(dialogs, [&] { s->BitBtn6Click(); }));
+        }
+        EXPECT_EQ(dialogs.errors.size(), 1u);
+        EXPECT_EQ(s->SongList.items(), song);
+        EXPECT_EQ(s->MusicLib.items(), library);
+        EXPECT_FALSE(folder.exists("fresh.pat"));
+        expectNothingLeftBehind();
+    }
+    EXPECT_TRUE(guarded(dialogs, [&] { s->BitBtn6Click(); })) << dialogs.lastError();
+    EXPECT_EQ(s->SongList.items(), (std::vector<std::string>{"first", "fresh"}));
 }
 
 TEST_F(WriteFailure, Kits)

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
+#include <typeinfo>
 
 namespace dt {
 namespace {
@@ -285,7 +287,9 @@ TEST(KitFile, HandMadeFilesRead)
     }
 }
 
-TEST(KitFile, DamagedStructureIsAnInvalidStreamFormat)
+// Damaged kit files, each with the error it must give: the class and the
+// exact message.
+TEST(KitFile, DamagedFilesGiveTheirErrorAndMessage)
 {
     const auto item = [](std::function<void(KitBytes&)> body) {
         KitBytes kit = standardHead();
@@ -305,71 +309,75 @@ TEST(KitFile, DamagedStructureIsAnInvalidStreamFormat)
     notCollection.raw("TPF0").name("TWaveCollectionComponent").name("").name("List").b({0x01});
     KitBytes child = standardHead();
     child.b({0x00, 0x00}).name("TChild").b({0x00, 0x00, 0x00});
-    const struct {
-        const char* what;
-        Bytes bytes;
-    } cases[] = {
-        {"first byte not 0xFF", notFF},
-        {"resource type not 10", notType10},
-        {"signature not TPF0", notTPF0},
-        {"resource name without end", finished(longName)},
-        {"List is not a collection", finished(notCollection)},
-        {"item does not start with 0x01", item([](KitBytes& k) { k.bytes.back() = 0x05; k.b({0x00}); })},
-        {"Looped as an integer", item([](KitBytes& k) { k.name("Looped").b({0x02, 0x01, 0x00}); })},
-        {"Looped as another identifier", item([](KitBytes& k) { k.name("Looped").b({0x07}).name("Maybe").b({0x00}); })},
-        {"Name as a boolean", item([](KitBytes& k) { k.name("Name").b({0x09, 0x00}); })},
-        {"MaxPlayingCount as a string", item([](KitBytes& k) { k.name("MaxPlayingCount").b({0x06}).name("5").b({0x00}); })},
-        {"Wave.WAVE as a string", item([](KitBytes& k) { k.name("Wave.WAVE").b({0x06}).name("x").b({0x00}); })},
-        {"a child object", child.bytes},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        TWaveCollection kit;
-        expectError<EFilerError>([&] { loadBytes(c.bytes, kit); }, "Invalid stream format");
-    }
-}
 
-TEST(KitFile, UnknownPropertiesDoNotExist)
-{
     KitBytes topLevel = resourceHeader();
     topLevel.raw("TPF0").name("TWaveCollectionComponent").name("").name("Items").b({0x0E, 0x00});
-    KitBytes volume = standardHead();
-    volume.b({0x01}).name("Volume").b({0x02, 0x00, 0x00});
-    KitBytes otherBinary = standardHead();
-    otherBinary.b({0x01}).name("Wave.DATA").b({0x0A}).u32(0).b({0x00});
-    for (const Bytes& bytes : {finished(topLevel), finished(volume), finished(otherBinary)}) {
-        TWaveCollection kit;
-        expectError<EFilerError>([&] { loadBytes(bytes, kit); }, "Property does not exist");
-    }
-}
 
-TEST(KitFile, EmbeddedWaveIsReadFromExactlyItsBytes)
-{
+    // A sound's block that ends inside its data chunk: the bytes after it in
+    // the file must not be taken for the rest of the sound.
     const Bytes image = waveImage({1, 2, 3, 4, 5, 6, 7, 8});
-    // The sound's block ends inside its data chunk; the bytes after it in the
-    // file must not be taken for the rest of the sound.
     KitBytes cut = standardHead();
     cut.b({0x01}).name("Wave.WAVE").b({0x0A}).u32(static_cast<uint32_t>(image.size() - 6));
     cut.raw(image).b({0x00});
     Bytes riffx = image;
     riffx[3] = 'X';
-    KitBytes damaged = standardHead();
-    damaged.b({0x01}).wave(riffx).b({0x00});
 
-    TWaveCollection kit;
-    expectError<EReadError>([&] { loadBytes(finished(cut), kit); }, "Stream read error");
-    expectError<EWaveStreamError>([&] { loadBytes(finished(damaged), kit); }, "Wave is invalid");
-}
+    // Huge lengths on short files fail without reserving what they claim.
+    KitBytes hugeWave = standardHead();
+    hugeWave.b({0x01}).name("Wave.WAVE").b({0x0A}).u32(0xFFFFFFFF).raw(waveImage({1}));
+    KitBytes hugeName = standardHead();
+    hugeName.b({0x01}).name("Name").b({0x0C}).u32(0xFFFFFFF0).raw("Kick");
 
-TEST(KitFile, HugeLengthsOnShortFilesFailWithoutReserving)
-{
-    KitBytes wave = standardHead();
-    wave.b({0x01}).name("Wave.WAVE").b({0x0A}).u32(0xFFFFFFFF).raw(waveImage({1}));
-    KitBytes name = standardHead();
-    name.b({0x01}).name("Name").b({0x0C}).u32(0xFFFFFFF0).raw("Kick");
-    for (const Bytes& bytes : {finished(wave), finished(name)}) {
+    const std::string invalid = "Invalid stream format";
+    const std::string noProperty = "Property does not exist";
+    const std::string readError = "Stream read error";
+    const struct {
+        const char* what;
+        Bytes bytes;
+        const std::type_info& error;
+        std::string message;
+    } cases[] = {
+        {"first byte not 0xFF", notFF, typeid(EFilerError), invalid},
+        {"resource type not 10", notType10, typeid(EFilerError), invalid},
+        {"signature not TPF0", notTPF0, typeid(EFilerError), invalid},
+        {"resource name without end", finished(longName), typeid(EFilerError), invalid},
+        {"List is not a collection", finished(notCollection), typeid(EFilerError), invalid},
+        {"item does not start with 0x01", item([](KitBytes& k) { k.bytes.back() = 0x05; k.b({0x00}); }),
+         typeid(EFilerError), invalid},
+        {"Looped as an integer", item([](KitBytes& k) { k.name("Looped").b({0x02, 0x01, 0x00}); }),
+         typeid(EFilerError), invalid},
+        {"Looped as another identifier",
+         item([](KitBytes& k) { k.name("Looped").b({0x07}).name("Maybe").b({0x00}); }), typeid(EFilerError),
+         invalid},
+        {"Name as a boolean", item([](KitBytes& k) { k.name("Name").b({0x09, 0x00}); }), typeid(EFilerError),
+         invalid},
+        {"MaxPlayingCount as a string",
+         item([](KitBytes& k) { k.name("MaxPlayingCount").b({0x06}).name("5").b({0x00}); }), typeid(EFilerError),
+         invalid},
+        {"Wave.WAVE as a string", item([](KitBytes& k) { k.name("Wave.WAVE").b({0x06}).name("x").b({0x00}); }),
+         typeid(EFilerError), invalid},
+        {"a child object", child.bytes, typeid(EFilerError), invalid},
+        {"Items at the top level", finished(topLevel), typeid(EFilerError), noProperty},
+        {"an item's Volume", item([](KitBytes& k) { k.name("Volume").b({0x02, 0x00, 0x00}); }),
+         typeid(EFilerError), noProperty},
+        {"another binary property", item([](KitBytes& k) { k.name("Wave.DATA").b({0x0A}).u32(0).b({0x00}); }),
+         typeid(EFilerError), noProperty},
+        {"a sound's block shorter than its image", finished(cut), typeid(EReadError), readError},
+        {"a sound that is not RIFF", item([&](KitBytes& k) { k.wave(riffx).b({0x00}); }),
+         typeid(EWaveStreamError), "Wave is invalid"},
+        {"a sound's length past the end", finished(hugeWave), typeid(EReadError), readError},
+        {"a name's length past the end", finished(hugeName), typeid(EReadError), readError},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
         TWaveCollection kit;
-        expectError<EReadError>([&] { loadBytes(bytes, kit); }, "Stream read error");
+        try {
+            loadBytes(c.bytes, kit);
+            ADD_FAILURE() << "loaded";
+        } catch (const Exception& error) {
+            EXPECT_EQ(typeid(error), c.error) << typeid(error).name();
+            EXPECT_EQ(std::string(error.what()), c.message);
+        }
     }
 }
 
@@ -378,10 +386,20 @@ TEST(KitFile, CutOrDamagedFilesFailCleanly)
     TWaveCollection source;
     fillKit(source);
     const Bytes full = saveBytes(source);
+    // Every failure is one of the kit reader's own messages; no other
+    // exception (a length error, a bad allocation) escapes it.
+    const std::set<std::string> messages = {"Invalid stream format", "Property does not exist", "Wave is invalid",
+                                            "Stream read error"};
     for (size_t length = 0; length < full.size(); ++length) {
         TWaveCollection kit;
-        EXPECT_THROW(loadBytes(Bytes(full.begin(), full.begin() + static_cast<long>(length)), kit), Exception) << length;
+        try {
+            loadBytes(Bytes(full.begin(), full.begin() + static_cast<long>(length)), kit);
+            ADD_FAILURE() << "a file cut to " << length << " bytes loaded";
+        } catch (const Exception& error) {
+            EXPECT_TRUE(messages.count(error.what())) << length << ": " << error.what();
+        }
     }
+    int loaded = 0;
     for (size_t at = 0; at < full.size(); ++at) {
         for (const uint8_t value : {uint8_t{0x00}, uint8_t{0xFF}, uint8_t{0x7F}}) {
             Bytes damaged = full;
@@ -389,27 +407,20 @@ TEST(KitFile, CutOrDamagedFilesFailCleanly)
             TWaveCollection kit;
             try {
                 loadBytes(damaged, kit);
-            } catch (const Exception&) {
+                ++loaded;
+            } catch (const Exception& error) {
+                EXPECT_TRUE(messages.count(error.what())) << "byte " << at << " = " << int(value) << ": "
+                                                          << error.what();
+            } catch (const std::exception& error) {
+                ADD_FAILURE() << "byte " << at << " = " << int(value) << ": " << error.what();
             }
         }
     }
+    // Bytes inside the sounds' samples change no structure.
+    EXPECT_GT(loaded, 0);
 }
 
-TEST(KitFileOnDisk, SavesAndLoads)
-{
-    test::TempFolder folder;
-    TWaveCollection kit;
-    fillKit(kit);
-    kit.SaveToFile(folder.file("drums.dxg"));
-    const std::string written = folder.read("drums.dxg");
-    EXPECT_EQ(Bytes(written.begin(), written.end()), saveBytes(kit));
-
-    TWaveCollection back;
-    back.LoadFromFile(folder.file("drums.dxg"));
-    EXPECT_EQ(back.Count(), kit.Count());
-    EXPECT_EQ(back.IndexOf("kick      [ ]"), 2);
-}
-
+// Saving to a file and reading it back: tests/sound/SavedFilesTest.cpp.
 TEST(KitFileOnDisk, MissingOrUnwritablePathsGiveFileMessages)
 {
     test::TempFolder folder;

@@ -1,13 +1,17 @@
+#include "Expect.h"
 #include "ProgramTest.h"
 
 #include "app/Program.h"
 #include "common/Errors.h"
+#include "common/HandlerGuard.h"
+#include "kits/KitList.h"
 #include "kits/KitMaker.h"
 #include "samples/ExtraSamples.h"
 #include "samples/SampleEditor.h"
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
 #include "sound/Wave.h"
+#include "tests/soundlayer/SoundRig.h"
 
 #include <gtest/gtest.h>
 
@@ -80,7 +84,8 @@ TEST_F(Samples, OpeningAFileTunesTheControlsToIt)
 {
     drawer->Select_Sample(2);
     dialogs.openAnswers.push_back(writeTone("longname_tone.wav", 22050));
-    editor->FileOpenClick();
+    // Through the guard, as the menu's view runs it.
+    ASSERT_TRUE(guarded(dialogs, [&] { editor->FileOpenClick(); }));
     ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
     EXPECT_EQ(editor->FrequencyTrackBar.position(), 22050);
     EXPECT_EQ(editor->BaseFrequencies[2], 22050);
@@ -96,7 +101,9 @@ TEST_F(Samples, ABadFileLeavesTheControlsClosed)
     drawer->Select_Sample(4);
     folder.write("bad.wav", "not a wave at all");
     dialogs.openAnswers.push_back(folder.file("bad.wav"));
-    EXPECT_THROW(editor->FileOpenClick(), EWaveStreamError);
+    test::expectError<EWaveStreamError>([&] { editor->FileOpenClick(); },
+                                        "Cannot read the sound file " + folder.file("bad.wav")
+                                            + ": Format not recognised.");
     EXPECT_FALSE(editor->PlayButton.enabled());
     EXPECT_FALSE(editor->FrequencyTrackBar.enabled());
     // A file no reader understands changes no sound: the slot keeps the
@@ -128,12 +135,49 @@ TEST_F(Samples, VolumeAboveZeroIsRefusedSilently)
 {
     drawer->Select_Sample(3);
     editor->VolumeTrackBar.SetValue(-10);
-    editor->VolumeTrackBarChange();
+    ASSERT_TRUE(guarded(dialogs, [&] { editor->VolumeTrackBarChange(); }));
     EXPECT_EQ(slot(3).Volume(), -1000);
     editor->VolumeTrackBar.SetValue(40);
-    editor->VolumeTrackBarChange();
+    // Through the guard, as the knob's view runs it: neither an error box
+    // nor any other message.
+    EXPECT_TRUE(guarded(dialogs, [&] { editor->VolumeTrackBarChange(); }));
     EXPECT_EQ(slot(3).Volume(), -1000);
-    EXPECT_TRUE(dialogs.errors.empty());
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+}
+
+// The pan knob runs from -40 to 40 and pans the slot shown by hundreds; the
+// pitch bar sets the slot's frequency within 4410 ... 44100 Hz.  Other
+// slots keep theirs.
+TEST_F(Samples, ThePanKnobAndThePitchBarTuneTheSlotShown)
+{
+    drawer->Select_Sample(6);
+    dialogs.openAnswers.push_back(writeTone("tone.wav", 22050));
+    ASSERT_TRUE(guarded(dialogs, [&] { editor->FileOpenClick(); })) << dialogs.lastError();
+    slot(5).SetPan(-300);
+    slot(5).SetFrequency(11025);
+
+    const struct { double knob; int pan; } pans[] = {
+        {-40, -4000}, {-7.5, -750}, {0, 0}, {33, 3300}, {40, 4000}, {55, 4000}, {-90, -4000},
+    };
+    for (const auto& c : pans) {
+        editor->PanTrackBar.SetValue(c.knob);
+        editor->PanTrackBar.OnChange();
+        EXPECT_EQ(slot(6).Pan(), c.pan) << c.knob;
+    }
+    const struct { int moved; int frequency; } pitches[] = {
+        {11025, 11025}, {44100, 44100}, {4410, 4410}, {30000, 30000}, {50000, 44100}, {1000, 4410},
+    };
+    for (const auto& c : pitches) {
+        editor->FrequencyTrackBar.userMoved(c.moved);
+        EXPECT_EQ(editor->FrequencyTrackBar.position(), c.frequency) << c.moved;
+        EXPECT_EQ(slot(6).Frequency(), c.frequency) << c.moved;
+    }
+    EXPECT_EQ(slot(5).Pan(), -300);
+    EXPECT_EQ(slot(5).Frequency(), 11025);
+    EXPECT_EQ(editor->BaseFrequencies[6], 22050) << "the bar moves no base frequency";
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    slot(6).Stop();
 }
 
 class KitMaker : public Samples {
@@ -150,6 +194,13 @@ protected:
         kit->LoadFromFile(folder.file(file));
         return kit;
     }
+};
+
+// The program's sounds play through an offline mixer and are heard in its
+// pulled output.
+class KitMakerHeard : public KitMaker {
+protected:
+    test::OfflineSound sound;
 };
 
 TEST_F(KitMaker, WithoutTemplateEveryRowIsBlank)
@@ -170,7 +221,7 @@ TEST_F(KitMaker, WithoutTemplateEveryRowIsBlank)
     EXPECT_FALSE(maker->window.visible());
 }
 
-TEST_F(KitMaker, WithTemplateTheSoundsAreCopied)
+TEST_F(KitMakerHeard, WithTemplateTheSoundsAreCopied)
 {
     dialogs.answers.push_back(UserDialogs::Answer::Yes);
     s->KitMakeClick();
@@ -193,13 +244,23 @@ TEST_F(KitMaker, WithTemplateTheSoundsAreCopied)
     EXPECT_EQ(kit.Items(18).Name(), "Samp      [ ]");
     EXPECT_TRUE(kit.Items(3).Wave() == s->DXWaveList1.Items().Items(3).Wave());
 
-    // The new kit loads with "Drum Kit Library" and plays.
+    // The new kit loads with "Drum Kit Library" and plays: its first sound,
+    // the template's kick under a new name, is heard on the first step.
     dialogs.openAnswers.push_back(folder.file("made.dxg"));
-    s->SoundLibrary1Click();
+    ASSERT_TRUE(guarded(dialogs, [&] { s->SoundLibrary1Click(); })) << dialogs.lastError();
+    EXPECT_EQ(s->KitFileName, "made.dxg");
     EXPECT_EQ(s->KitLastIndex, 18);
+    EXPECT_EQ(s->ComboBox1.item(1), kitName("Bass"));
+    EXPECT_EQ(s->ComboBox1.item(18), kitName("Samp"));
+    ASSERT_EQ(program.forms.Kit_List->Labels.size(), 18u);
+    EXPECT_EQ(program.forms.Kit_List->Labels[0]->caption(), "Bass");
     s->StringGrid1.setCell(1, 2, kitName("Bass"));
     s->BitBtn3Click();
-    s->DXTimer2Timer();
+    sound.now();
+    const uint64_t from = sound.frames();
+    s->DXTimer2.OnTimer();
+    sound.pullUntil(from + sound.latency() + 4096);
+    EXPECT_GE(sound.onset(from), 0) << "the new kit's sound was not heard";
     s->BitBtn4Click();
     EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
 }
@@ -241,7 +302,74 @@ TEST_F(KitMaker, SoundsAKitCannotPlayAreRefusedAndTheRowKept)
     }
     folder.write("text.wav", "RIFF????WAVEjunk");
     dialogs.openAnswers.push_back(folder.file("text.wav"));
-    EXPECT_THROW(maker->GetButtonTag(2), Exception);
+    test::expectError<EWaveStreamError>([&] { maker->GetButtonTag(2); },
+                                        "Cannot read the sound file " + folder.file("text.wav")
+                                            + ": Error in WAV file. No 'data' chunk marker.");
+    EXPECT_TRUE(maker->DXWaveList1.Items().Items(3).Wave() == before);
+    EXPECT_EQ(maker->SamplePaths[3], "Blank.wav");
+    EXPECT_EQ(maker->Rows[2]->name.text(), "Snare");
+}
+
+// A kit stores names of ten characters and "[ ]": longer names typed in a
+// row or taken from a dropped file are cut, shorter ones padded.
+TEST_F(KitMaker, NamesAreCutOrPaddedToTenCharacters)
+{
+    dialogs.answers.push_back(UserDialogs::Answer::No);
+    s->KitMakeClick();
+    maker->DropFiles({writeTone("averylongsoundname.wav", 44100)});
+    ASSERT_EQ(maker->Rows.size(), 17u);
+    EXPECT_EQ(maker->Rows[16]->name.text(), "averylongs");
+    const struct { size_t row; const char* typed; const char* stored; } cases[] = {
+        {0, "ElevenChars", "ElevenChar[ ]"},
+        {1, "Exactly10c", "Exactly10c[ ]"},
+        {2, "Hi", "Hi        [ ]"},
+        {3, "", "          [ ]"},
+        {4, "A name far longer than ten", "A name far[ ]"},
+    };
+    for (const auto& c : cases)
+        maker->Rows[c.row]->name.setText(c.typed);
+    dialogs.saveAnswers.push_back(folder.file("names.dxg"));
+    ASSERT_TRUE(guarded(dialogs, [&] { maker->Save_libraryClick(); })) << dialogs.lastError();
+    const auto saved = savedKit("names.dxg");
+    ASSERT_EQ(saved->Count(), 18);
+    for (const auto& c : cases)
+        EXPECT_EQ(saved->Items(static_cast<int>(c.row) + 1).Name(), c.stored) << c.typed;
+    EXPECT_EQ(saved->Items(17).Name(), "averylongs[ ]");
+}
+
+// Rows 1 to 100 may hold sounds of their own; past them, dropping, "..."
+// and "Listern" say so and change nothing.
+TEST_F(KitMaker, AKitHoldsAtMostAHundredSoundsWithFiles)
+{
+    const std::string limit = "A kit made here holds at most 100 sounds with files of their own.";
+    dialogs.answers.push_back(UserDialogs::Answer::No);
+    s->KitMakeClick();
+    dialogs.messages.clear();
+    while (maker->Rows.size() < 98)
+        maker->ToolButton5Click();
+    const std::string tone = writeTone("tone.wav", 44100);
+    ASSERT_TRUE(guarded(dialogs, [&] { maker->DropFiles({tone, tone, tone}); })) << dialogs.lastError();
+    ASSERT_EQ(maker->Rows.size(), 100u) << "the third dropped file made a row";
+    EXPECT_EQ(maker->SamplePaths[100], tone);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, limit);
+
+    const std::string other = writeTone("other.wav", 22050);
+    dialogs.openAnswers.push_back(other);
+    ASSERT_TRUE(guarded(dialogs, [&] { maker->GetButtonTag(99); })) << dialogs.lastError();
+    EXPECT_EQ(maker->SamplePaths[100], other);
+
+    maker->ToolButton5Click();
+    ASSERT_EQ(maker->Rows.size(), 101u);
+    dialogs.openAnswers.push_back(tone);
+    EXPECT_TRUE(guarded(dialogs, [&] { maker->GetButtonTag(100); })) << dialogs.lastError();
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[1].text, limit);
+    EXPECT_EQ(maker->SamplePaths[100], other);
+    EXPECT_TRUE(guarded(dialogs, [&] { maker->PlayClick(); })) << dialogs.lastError();
+    ASSERT_EQ(dialogs.messages.size(), 3u);
+    EXPECT_EQ(dialogs.messages[2].text, limit);
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
 }
 
 TEST_F(KitMaker, SavingWhereNothingCanBeWrittenSaysSoAndLeavesNoFile)

@@ -2,8 +2,10 @@
 
 #include "app/Options.h"
 #include "app/Program.h"
+#include "common/HandlerGuard.h"
 #include "kits/KitList.h"
 #include "sequencer/Sequencer.h"
+#include "tests/soundlayer/SoundRig.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +18,11 @@ using Button = TSequence::MouseButton;
 class GridEditing : public test::ProgramTest {
 protected:
     void pick(const std::string& instrument) { s->ComboBox1.setText(instrument); }
+    // As the grid's view does: the handler runs through the guard.
     void clickCell(int column, int row, Button button = Button::Left)
     {
         s->StringGrid1.setCurrent(column, row);
-        s->StringGrid1MouseUp(button);
+        guarded(dialogs, [&] { s->StringGrid1MouseUp(button); });
     }
     const std::string& cell(int column, int row) { return s->StringGrid1.cell(column, row); }
 };
@@ -122,14 +125,41 @@ TEST_F(GridEditing, DeleteEmptiesExactlyTheSelection)
     EXPECT_EQ(emptied, 12);
 }
 
-TEST_F(GridEditing, InsertInstrumentTogglesWithoutPreview)
+// The kit's sounds play through an offline mixer, so what a click previews
+// is heard in the pulled output.
+class GridEditingHeard : public GridEditing {
+protected:
+    test::OfflineSound sound;
+
+    // Pulls well past the mixer's latency and the kit sound's 64 frames.
+    bool heardSince(uint64_t from)
+    {
+        sound.pullUntil(from + sound.latency() + 4096);
+        return sound.onset(from) >= 0;
+    }
+};
+
+TEST_F(GridEditingHeard, InsertInstrumentTogglesWithoutPreview)
 {
     pick(kitName("Clap"));
     s->StringGrid1.setCurrent(6, 10);
+    sound.now();
+    uint64_t from = sound.frames();
     s->Insertinstrument1Click();
     EXPECT_EQ(cell(6, 10), kitName("Clap"));
+    EXPECT_FALSE(heardSince(from)) << "inserting previewed the instrument";
+    sound.now();
+    from = sound.frames();
     s->Insertinstrument1Click();
     EXPECT_EQ(cell(6, 10), "");
+    EXPECT_FALSE(heardSince(from));
+
+    // A left click on a cell does preview it: the rig hears the kit.
+    sound.now();
+    from = sound.frames();
+    clickCell(6, 10);
+    EXPECT_EQ(cell(6, 10), kitName("Clap"));
+    EXPECT_TRUE(heardSince(from)) << "a click's preview was not heard";
 }
 
 TEST_F(GridEditing, OptionsWindowRefusesNegativeJumps)

@@ -2,9 +2,12 @@
 
 #include "app/Program.h"
 #include "common/Errors.h"
+#include "common/Files.h"
 #include "sequencer/Sequencer.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace dt {
 namespace {
@@ -40,9 +43,53 @@ TEST_F(PatternGrid, ApplyingSevenFourRelabelsTheGrid)
     EXPECT_EQ(s->StringGrid1.rowCount(), 9);
     EXPECT_EQ(s->StringGrid1.cell(2, 0), "7");
     EXPECT_EQ(s->StringGrid1.cell(4, 0), "4");
-    const char* labels[] = {"1:0*", "2:1", "3:2", "4:3", "5:0*", "6:1", "7:2"};
-    for (int n = 1; n <= 7; ++n)
-        EXPECT_EQ(s->StringGrid1.cell(0, n + 1), labels[n - 1]);
+}
+
+// Step n of a bar of time t is labelled "n:k", k = (n - 1) mod t, with a "*"
+// on the first step of each beat group (k = 0): in the grid at start-up,
+// after choosing a length, after "Clear pattern", and in a saved pattern
+// file.
+TEST_F(PatternGrid, StepLabelsCountWithinTheTime)
+{
+    const auto gridLabel = [this](int step) { return s->StringGrid1.cell(0, step + 1); };
+    const std::vector<std::string> sixteenByFour = {"1:0*", "2:1", "3:2",  "4:3",  "5:0*",  "6:1",  "7:2",  "8:3",
+                                                    "9:0*", "10:1", "11:2", "12:3", "13:0*", "14:1", "15:2", "16:3"};
+    const struct {
+        const char* what;
+        std::function<void()> arrange;
+        std::function<std::string(int)> label;
+        std::vector<std::pair<int, std::string>> steps; // empty: all of sixteenByFour
+    } cases[] = {
+        {"at start-up", [] {}, gridLabel, {}},
+        {"7 | 4", [this] { choose("7  | 4"); }, gridLabel,
+         {{1, "1:0*"}, {2, "2:1"}, {3, "3:2"}, {4, "4:3"}, {5, "5:0*"}, {6, "6:1"}, {7, "7:2"}}},
+        {"3 | 3", [this] { choose("3  | 3"); }, gridLabel, {{1, "1:0*"}, {2, "2:1"}, {3, "3:2"}}},
+        {"32 | 8", [this] { choose("32 | 8 "); }, gridLabel,
+         {{1, "1:0*"}, {8, "8:7"}, {9, "9:0*"}, {17, "17:0*"}, {32, "32:7"}}},
+        {"64 | 32", [this] { choose("64 | 32"); }, gridLabel, {{32, "32:31"}, {33, "33:0*"}, {64, "64:31"}}},
+        {"Clear pattern keeps them", [this] { choose("7  | 4"); s->BitBtn7Click(); }, gridLabel,
+         {{1, "1:0*"}, {2, "2:1"}, {3, "3:2"}, {4, "4:3"}, {5, "5:0*"}, {6, "6:1"}, {7, "7:2"}}},
+        {"a saved pattern file", [this] {
+             choose("16 | 4");
+             s->Edit2.setText("labels");
+             s->BitBtn6Click();
+         },
+         // Line 7 (n + 1) of the file is step n's label.
+         [this](int step) {
+             return readLines(s->WorkingFolder + "/labels.pat").at(7 * static_cast<size_t>(step + 1));
+         },
+         {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.arrange();
+        if (c.steps.empty()) {
+            for (int n = 1; n <= 16; ++n)
+                EXPECT_EQ(c.label(n), sixteenByFour[static_cast<size_t>(n - 1)]) << n;
+        }
+        for (const auto& [step, label] : c.steps)
+            EXPECT_EQ(c.label(step), label) << step;
+    }
 }
 
 TEST_F(PatternGrid, ApplyWithoutAChoiceChangesNothing)
@@ -67,7 +114,6 @@ TEST_F(PatternGrid, ShrinkingHidesStepsAndGrowingBringsThemBack)
     for (int row = 18; row <= 33; ++row)
         EXPECT_EQ(s->StringGrid1.cell(1 + row % 6, row), "Sample" + std::to_string(row - 17));
     EXPECT_EQ(s->StringGrid1.cell(0, 0), "groove");
-    EXPECT_EQ(s->StringGrid1.cell(0, 33), "32:7");
 }
 
 TEST_F(PatternGrid, CellsResolveToKitSoundsSlotsOrNothing)

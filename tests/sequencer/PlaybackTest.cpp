@@ -2,9 +2,12 @@
 
 #include "app/Program.h"
 #include "common/Errors.h"
+#include "common/HandlerGuard.h"
 #include "samples/SampleEditor.h"
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
+#include "sound/Wave.h"
+#include "tests/soundlayer/SoundRig.h"
 
 #include <gtest/gtest.h>
 
@@ -49,13 +52,15 @@ TEST_F(Playback, APatternPlaysEveryRowOnceThenStops)
     EXPECT_TRUE(s->DXTimer2.Enabled());
     EXPECT_EQ(s->DXTimer2.Interval(), 120);
     auto& snare = s->DXWaveList1.Items().Find(kitName("Snare"));
-    s->DXTimer2Timer();
+    // Ticks reach the handler through the timer's guarded entry, as the
+    // precision timer delivers them.
+    s->DXTimer2.OnTimer();
     EXPECT_EQ(snare.Volume(), -4500);
-    s->DXTimer2Timer();
+    s->DXTimer2.OnTimer();
     EXPECT_EQ(snare.Volume(), -500);
     for (int step = 3; step <= 16; ++step) {
         EXPECT_TRUE(s->DXTimer2.Enabled()) << step;
-        s->DXTimer2Timer();
+        s->DXTimer2.OnTimer();
     }
     EXPECT_FALSE(s->DXTimer2.Enabled());
     EXPECT_TRUE(s->BitBtn3.enabled());
@@ -113,13 +118,27 @@ TEST_F(Playback, StopCutsTheFirstSixteenSlotsOnly)
     slot(20).Stop();
 }
 
-TEST_F(Playback, SampleCellsRestartTheirSlot)
+// On an offline mixer nothing is pulled, so a slot's position moves only
+// when the program moves it.
+class PlaybackOffline : public Playback {
+protected:
+    test::OfflineSound sound;
+};
+
+TEST_F(PlaybackOffline, SampleCellsRestartTheirSlot)
 {
-    slot(5).SetFileName(folder.file("tone.wav"));
+    TWave second;
+    second.SetPCM(44100, 16, 1, std::vector<uint8_t>(2 * 44100, 9));
+    second.SaveToFile(folder.file("second.wav"));
+    slot(5).SetFileName(folder.file("second.wav"));
+    slot(5).SetPosition(20000);
+    ASSERT_EQ(slot(5).Position(), 20000);
+    ASSERT_FALSE(slot(5).Playing());
     s->StringGrid1.setCell(4, 2, "Sample5");
     s->BitBtn3Click();
     s->DXTimer2Timer();
-    EXPECT_TRUE(slot(5).Playing() || slot(5).Position() == 0);
+    EXPECT_TRUE(slot(5).Playing());
+    EXPECT_EQ(slot(5).Position(), 0) << "the slot was not played from its start";
     s->BitBtn4Click();
 }
 
@@ -210,19 +229,30 @@ TEST_F(PlayListPlayback, StartsAtTheSelectedEntry)
 
 TEST_F(PlayListPlayback, RepeatSongStartsOverAtTheStartEntry)
 {
+    // Started at "B" (8 steps, once, knob 30): the first entry "A" (knob 60)
+    // is never played, and the repeat starts at "B" again.
     s->ToolButton8Click();
     EXPECT_EQ(s->BitBtn8.picture(), TSequence::RepeatOnPicture);
+    s->SongList.setItemIndex(1);
     s->BitBtn12Click();
-    for (int i = 0; i < 40; ++i)
-        s->DXTimer1Timer();
+    ASSERT_EQ(s->MainPlay.count(), 2 + 8 * 6 + 1);
+    EXPECT_EQ(s->MainPlay.items()[1], "30");
+    for (int i = 0; i < 8; ++i) {
+        s->DXTimer1.OnTimer();
+        EXPECT_EQ(s->DXTimer1.Interval(), 60) << "step " << i + 1;
+    }
     EXPECT_EQ(s->PlayPos, 0);
     EXPECT_TRUE(s->DXTimer1.Enabled());
-    s->DXTimer1Timer();
-    EXPECT_EQ(s->DXTimer1.Interval(), 120);
+    s->Delay.SetValue(60);
+    s->DXTimer1.OnTimer();
+    EXPECT_EQ(s->DXTimer1.Interval(), 60) << "the repeat did not start at B";
+    EXPECT_EQ(s->Label6.caption(), "240");
+    EXPECT_EQ(s->PlayPos, 2 + 6);
     s->BitBtn4Click();
     EXPECT_FALSE(s->DXTimer1.Enabled());
     EXPECT_EQ(s->MainPlay.count(), 0);
-    s->DXTimer1Timer(); // late tick after Stop
+    s->DXTimer1.OnTimer(); // late tick after Stop
+    EXPECT_EQ(s->PlayPos, 2 + 6);
     EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
 }
 

@@ -3,6 +3,7 @@
 #include "app/Program.h"
 #include "common/Errors.h"
 #include "common/Files.h"
+#include "common/HandlerGuard.h"
 #include "kits/KitList.h"
 #include "sequencer/Sequencer.h"
 
@@ -40,15 +41,7 @@ TEST_F(Started, ClosingWritesNineteenLinesOfPansAndColours)
     EXPECT_EQ(folder.read("Panning.dat").substr(0, 3), "0\r\n");
 }
 
-TEST_F(Started, AFailedCloseKeepsTheOldFileAndTheWindowOpen)
-{
-    const std::string before = folder.read("Panning.dat");
-    // A folder where the new file would be written: even root cannot save.
-    std::filesystem::create_directory(folder.file("Panning.dat.saving"));
-    EXPECT_FALSE(s->FormClose());
-    EXPECT_FALSE(dialogs.errors.empty());
-    EXPECT_EQ(folder.read("Panning.dat"), before);
-}
+// A close whose save fails is one of the writers in WriteFailureTest.
 
 TEST_F(Started, SwitchingKitsCarriesVolumeAndPanByPosition)
 {
@@ -56,8 +49,8 @@ TEST_F(Started, SwitchingKitsCarriesVolumeAndPanByPosition)
     s->DXWaveList1.Items().Find(kitName("Kick")).SetVolume(-700);
     s->DXWaveList1.Items().Find(kitName("Short Kick")).SetPan(300);
     dialogs.openAnswers.push_back(folder.file("drums.dxg"));
-    s->SoundLibrary1Click();
-
+    // Through the guard, as the menu's view runs it.
+    ASSERT_TRUE(guarded(dialogs, [&] { s->SoundLibrary1Click(); }));
     ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
     EXPECT_EQ(dialogs.openRequests.back().filter, "dxg|*.dxg");
     EXPECT_EQ(dialogs.openRequests.back().folder, s->WorkingFolder);
@@ -80,11 +73,13 @@ TEST_F(Started, CancellingOrChoosingTheBareExtensionChangesNothing)
     for (const auto& answer : {std::optional<std::string>(), std::optional<std::string>(".dxg"),
                                std::optional<std::string>("")}) {
         dialogs.openAnswers.push_back(answer);
-        s->SoundLibrary1Click();
+        EXPECT_TRUE(guarded(dialogs, [&] { s->SoundLibrary1Click(); }));
     }
+    EXPECT_EQ(dialogs.openRequests.size(), 3u);
     EXPECT_EQ(s->KitFileName, "power.dxg");
     EXPECT_EQ(s->KitLastIndex, 16);
-    EXPECT_TRUE(dialogs.errors.empty());
+    EXPECT_EQ(program.forms.Kit_List->Labels.size(), 16u);
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
 }
 
 TEST_F(Started, AMissingKitLeavesTheCurrentOneInPlace)
@@ -96,13 +91,24 @@ TEST_F(Started, AMissingKitLeavesTheCurrentOneInPlace)
     EXPECT_EQ(program.forms.Kit_List->window.caption(), "Kit List");
 }
 
-TEST_F(Started, ADamagedKitEmptiesTheListButNotTheInstrumentList)
+// The kit is read whole before it replaces the current one: the kit list,
+// the instrument list and the sounds all stay as they were.
+TEST_F(Started, ADamagedKitLeavesTheKitListedAndPlaying)
 {
+    const TKit_List& list = *program.forms.Kit_List;
+    const std::string caption = list.window.caption();
     folder.write("bad.dxg", std::string("\xFF\x0A\x00junk", 6));
     dialogs.openAnswers.push_back(folder.file("bad.dxg"));
     EXPECT_THROW(s->SoundLibrary1Click(), EFilerError);
     EXPECT_EQ(s->KitLastIndex, 16);
     EXPECT_EQ(s->ComboBox1.count(), 17 + 32);
+    EXPECT_EQ(s->ComboBox1.item(16), kitName("Shaker"));
+    EXPECT_EQ(s->DXWaveList1.Items().Count(), 17);
+    EXPECT_EQ(s->DXWaveList1.Items().Find(kitName("Snare")).Wave().Size(), 128);
+    ASSERT_EQ(list.Labels.size(), 16u) << "the kit list was emptied";
+    EXPECT_EQ(list.Labels[0]->caption(), "Kick");
+    EXPECT_EQ(list.Labels[15]->caption(), "Shaker");
+    EXPECT_EQ(list.window.caption(), caption);
 }
 
 TEST_F(Started, SmallerKitsLoadAtStartUpAndCloseCleanly)

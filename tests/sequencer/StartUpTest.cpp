@@ -48,10 +48,7 @@ TEST(StartUp, FreshFolderShowsTheSixteenStepGrid)
     EXPECT_EQ(grid.cell(4, 0), "4");
     for (int c = 1; c <= 6; ++c)
         EXPECT_EQ(grid.cell(c, 1), "Channel:" + std::to_string(c));
-    const char* labels[] = {"1:0*", "2:1", "3:2", "4:3", "5:0*", "6:1", "7:2", "8:3",
-                            "9:0*", "10:1", "11:2", "12:3", "13:0*", "14:1", "15:2", "16:3"};
-    for (int n = 1; n <= 16; ++n)
-        EXPECT_EQ(grid.cell(0, n + 1), labels[n - 1]);
+    // Its step labels: PatternGridTest's StepLabelsCountWithinTheTime.
 
     EXPECT_EQ(s.Label6.caption(), "120");
     EXPECT_EQ(s.StepDelay, 60);

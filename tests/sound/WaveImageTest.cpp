@@ -306,21 +306,7 @@ TEST(WaveImage, AssignCopiesAndLeavesTheSourceAlone)
     EXPECT_EQ(copy.Size(), 0);
 }
 
-TEST(WaveImageFile, SavesAndLoadsFiles)
-{
-    test::TempFolder folder;
-    TWave wave;
-    wave.SetPCM(22050, 16, 2, ramp(400));
-    wave.SaveToFile(folder.file("a.wav"));
-    TWave back;
-    back.LoadFromFile(folder.file("a.wav"));
-    EXPECT_TRUE(back == wave);
-
-    TWave empty;
-    empty.SaveToFile(folder.file("a.wav"));
-    EXPECT_EQ(folder.read("a.wav"), "");
-}
-
+// Saving to a file and reading it back: SavedFilesTest.
 TEST(WaveImageFile, MissingFileAndFolderGiveFileMessages)
 {
     test::TempFolder folder;

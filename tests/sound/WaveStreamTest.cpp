@@ -129,21 +129,7 @@ TEST(WaveFileStream, ReadsAFileThatStaysOpen)
     }
 }
 
-TEST(WaveFileStream, WritesAFileItCreates)
-{
-    test::TempFolder folder;
-    const Bytes data = ramp(64);
-    {
-        TWaveFileStream wave(folder.file("out.wav"), FileStream::Mode::Create);
-        const Bytes format = makePCMWaveFormat(8000, 16, 2);
-        wave.SetFormat(format.data(), static_cast<int32_t>(format.size()));
-        wave.Open(true);
-        wave.WriteBuffer(data.data(), static_cast<int64_t>(data.size()));
-    }
-    const std::string written = folder.read("out.wav");
-    EXPECT_EQ(Bytes(written.begin(), written.end()), imageOf(data));
-}
-
+// Writing a file: SavedFilesTest.
 TEST(WaveFileStream, FilesThatCannotBeOpenedOrCreated)
 {
     test::TempFolder folder;

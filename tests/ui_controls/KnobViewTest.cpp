@@ -116,7 +116,9 @@ TEST(KnobView, TheMouseTurnsTheKnobAndPlainMovesAreReported)
     k.send(QEvent::MouseButtonPress, {20, 30}, Qt::LeftButton, Qt::LeftButton);
     EXPECT_TRUE(k.knob.Dragging());
     k.send(QEvent::MouseMove, {20, 10}, Qt::NoButton, Qt::LeftButton);
-    EXPECT_DOUBLE_EQ(k.knob.Value(), 140 - 135 * 20 / 200.0);
+    // 20 px up of the 200 that cover the whole range (140 to 5, 135 wide)
+    // is a tenth of it, 13.5, towards MaxValue.
+    EXPECT_DOUBLE_EQ(k.knob.Value(), 126.5);
     EXPECT_EQ(changes, 1);
     k.send(QEvent::MouseButtonRelease, {20, 10}, Qt::LeftButton, Qt::NoButton);
     EXPECT_FALSE(k.knob.Dragging());
