@@ -1,5 +1,6 @@
 #include "app/OpenFiles.h"
 #include "app/Program.h"
+#include "sequencer/Sequencer.h"
 #include "ui/Artwork.h"
 #include "ui/GuardedApplication.h"
 #include "ui/ProgramWindows.h"
@@ -89,6 +90,9 @@ int main(int argc, char** argv)
         windows.main().raise();
         windows.main().activateWindow();
         dt::openFiles(program.forms, given);
+        // Files from outside are one step of the edit history, as the menu
+        // commands that open them are.
+        program.forms.Sequence->History.settle();
     };
     if (!instance.listen(open))
         std::fprintf(stderr, "drumtide: another Drumtide started in this folder at the same time.\n");
