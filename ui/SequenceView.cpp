@@ -1,9 +1,11 @@
 #include "ui/SequenceView.h"
 
+#include "app/OpenFiles.h"
 #include "common/HandlerGuard.h"
 #include "controls/BJKnobView.h"
 #include "sequencer/Sequencer.h"
 #include "ui/Bindings.h"
+#include "ui/FileDrops.h"
 #include "ui/PatternGridView.h"
 #include "ui/RoundButton.h"
 #include "ui/Artwork.h"
@@ -14,6 +16,9 @@
 #include <QUrl>
 #include <QKeyEvent>
 #include <QComboBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -75,6 +80,7 @@ SequenceView::SequenceView(TSequence& sequence, QWidget* parent)
             sequence_.dialogs().message("No program could open " + target.toStdString() + ".");
     });
     bindWindow(this, sequence_.window);
+    setAcceptDrops(true);
     buildLists();
     buildKnobs();
     buildBottomRow();
@@ -403,6 +409,23 @@ void SequenceView::keyPressEvent(QKeyEvent* event)
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void SequenceView::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedFiles(event->mimeData()).empty())
+        event->acceptProposedAction();
+}
+
+void SequenceView::dropEvent(QDropEvent* event)
+{
+    // Songs, patterns, kits and sounds dropped on the window open as if
+    // named on the command line.
+    const auto files = droppedFiles(event->mimeData());
+    if (files.empty())
+        return;
+    event->acceptProposedAction();
+    guarded(sequence_.dialogs(), [this, &files] { openFiles(sequence_.forms, files); });
 }
 
 void SequenceView::closeEvent(QCloseEvent* event)

@@ -1,5 +1,6 @@
 #include "Journey.h"
 
+#include "kits/KitList.h"
 #include "kits/KitMaker.h"
 #include "kits/KitMakerView.h"
 #include "samples/ExtraSamplesView.h"
@@ -123,6 +124,33 @@ TEST_F(DesktopHabits, SoundFilesDroppedOnTheKitMakerBecomeRows)
     dropFiles(&maker, {folder.file("words.wav")});
     EXPECT_EQ(program.forms.Makit->Rows.size(), rows + 2) << "a file that is no sound adds no row";
     EXPECT_EQ(dialogs.errors.size(), 1u);
+}
+
+// A song, a pattern from elsewhere and a kit dropped on the main window
+// open as their menu commands would open them.
+TEST_F(DesktopHabits, SongsPatternsAndKitsDroppedOnTheWindowOpen)
+{
+    pickInstrument("Ride");
+    clickCell(2, 2);
+    nameThePattern("Dropped");
+    click(button("BitBtn11"));
+    dialogs.saveAnswers.push_back(folder.file("dropped.sng"));
+    chooseMenu("File", "Save Song");
+    const std::string elsewhere = folder.file("elsewhere");
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::rename(folder.file("Dropped.pat"), elsewhere + "/Dropped.pat");
+    chooseMenu("File", "New Song");
+    chooseMenu("Edit", "Clear Pattern");
+
+    dropFiles(&mainWindow(), {elsewhere + "/Dropped.pat"}, {270, 250});
+    EXPECT_TRUE(folder.exists("Dropped.pat")) << "copied into the working folder";
+    EXPECT_EQ(s->StringGrid1.cell(2, 2), kitName("Ride"));
+    dropFiles(&mainWindow(), {folder.file("dropped.sng")}, {270, 250});
+    EXPECT_EQ(s->SongList.items(), (std::vector<std::string>{"Dropped"}));
+    test::writeJourneyKit(folder.file("other.dxg"), {"Tabla", "Gong"});
+    dropFiles(&mainWindow(), {folder.file("other.dxg")}, {270, 250});
+    EXPECT_EQ(program.forms.Kit_List->window.caption(), "other-Kit List");
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
 }
 
 TEST_F(DesktopHabits, ADeletedPatternGoesToTheTrash)
