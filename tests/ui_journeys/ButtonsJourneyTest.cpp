@@ -22,31 +22,13 @@ using test::kitName;
 
 class ButtonsJourney : public test::Journey {
 protected:
-    QWidget* button(const char* name) { return part(mainWindow(), name); }
-    QListWidget* library() { return part<QListWidget>(mainWindow(), "MusicLib"); }
-    QListWidget* playList() { return part<QListWidget>(mainWindow(), "SongList"); }
-
-    std::vector<std::string> items(QListWidget* list)
-    {
-        std::vector<std::string> texts;
-        for (int row = 0; row < list->count(); ++row)
-            texts.push_back(list->item(row)->text().toStdString());
-        return texts;
-    }
-
     void savePattern(const std::string& name, const std::string& instrument)
     {
         chooseMenu("Edit", "Clear Pattern");
-        chooseCombo(part<QComboBox>(mainWindow(), "TimeBar"), "4  | 4");
-        click(button("BitBtn13"));
+        chooseLength("4  | 4");
         pickInstrument(instrument);
         clickCell(1, 2);
-        auto* edit = part<QLineEdit>(mainWindow(), "Edit2");
-        click(edit);
-        edit->selectAll();
-        key(edit, Qt::Key_Backspace);
-        type(edit, name);
-        click(button("BitBtn11"));
+        saveAs(name);
     }
 
     std::vector<std::string> heardAfter(const std::function<void()>& action, int milliseconds)
@@ -55,10 +37,7 @@ protected:
         heard.clear();
         action();
         wait(milliseconds);
-        std::vector<std::string> names;
-        for (const auto& hit : heard.hits())
-            names.push_back(test::instrumentOfPeak(hit.peak));
-        return names;
+        return heardInstruments();
     }
 };
 
@@ -128,12 +107,7 @@ TEST_F(ButtonsJourney, TheGridButtonsAndTheCrossedPair)
     clickCell(2, 3);
     click(button("BitBtn14"));
     EXPECT_EQ(s->StringGrid1.cell(2, 3), "") << "clear pattern";
-    auto* edit = part<QLineEdit>(mainWindow(), "Edit2");
-    click(edit);
-    edit->selectAll();
-    key(edit, Qt::Key_Backspace);
-    type(edit, "Saved");
-    click(button("BitBtn11"));
+    saveAs("Saved");
     EXPECT_TRUE(folder.exists("Saved.pat")) << "\"Save pattern\" saves";
 }
 

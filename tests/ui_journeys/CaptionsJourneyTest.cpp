@@ -143,12 +143,7 @@ TEST_F(Captions, TheRenderWindowsCaptionsAreWhole)
 {
     pickInstrument("Short Kick");
     clickCell(1, 2);
-    auto* name = part<QLineEdit>(mainWindow(), "Edit2");
-    click(name);
-    name->selectAll();
-    key(name, Qt::Key_Backspace);
-    type(name, "Beat");
-    click(part(mainWindow(), "BitBtn11"));
+    saveAs("Beat");
     ASSERT_TRUE(folder.exists("Beat.pat"));
 
     int checked = 0;

@@ -29,24 +29,17 @@ using test::kitName;
 
 class DesktopHabits : public test::Journey {
 protected:
-    QWidget* button(const char* name) { return part(mainWindow(), name); }
-    QListWidget* library() { return part<QListWidget>(mainWindow(), "MusicLib"); }
 
     void nameThePattern(const std::string& name)
     {
-        auto* edit = part<QLineEdit>(mainWindow(), "Edit2");
-        click(edit);
-        edit->selectAll();
-        key(edit, Qt::Key_Backspace);
-        type(edit, name);
+        typePatternName(name);
         click(windows->main().grid()->viewport(), {5, 5});
     }
 };
 
 TEST_F(DesktopHabits, KeysDoTheirActionsAndMenusShowThem)
 {
-    chooseCombo(part<QComboBox>(mainWindow(), "TimeBar"), "4  | 4");
-    click(button("BitBtn13"));
+    chooseLength("4  | 4");
     pickInstrument("Kick");
     clickCell(1, 2);
 

@@ -21,18 +21,12 @@ protected:
     void SetUp() override
     {
         Journey::SetUp();
-        chooseCombo(part<QComboBox>(mainWindow(), "TimeBar"), "4  | 4");
-        click(part(mainWindow(), "BitBtn13"));
+        chooseLength("4  | 4");
         pickInstrument("Kick");
         clickCell(1, 2);
         pickInstrument("Snare");
         clickCell(2, 4);
-        auto* edit = part<QLineEdit>(mainWindow(), "Edit2");
-        click(edit);
-        edit->selectAll();
-        key(edit, Qt::Key_Backspace);
-        type(edit, "Beat");
-        click(part(mainWindow(), "BitBtn11"));
+        saveAs("Beat");
         ASSERT_EQ(s->SongList.items(), (std::vector<std::string>{"Beat"}));
     }
 };

@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QTest>
@@ -324,6 +325,53 @@ QPoint Journey::listItemPoint(QWidget* list, const std::string& text)
             return widget->viewport()->mapTo(widget, widget->visualItemRect(widget->item(row)).center());
     ADD_FAILURE() << "no list item " << text;
     return {};
+}
+
+QListWidget* Journey::library() const
+{
+    return part<QListWidget>(mainWindow(), "MusicLib");
+}
+
+QListWidget* Journey::playList() const
+{
+    return part<QListWidget>(mainWindow(), "SongList");
+}
+
+std::vector<std::string> Journey::items(QListWidget* list)
+{
+    std::vector<std::string> texts;
+    for (int row = 0; list && row < list->count(); ++row)
+        texts.push_back(list->item(row)->text().toStdString());
+    return texts;
+}
+
+void Journey::chooseLength(const char* entry)
+{
+    chooseCombo(part<QComboBox>(mainWindow(), "TimeBar"), entry);
+    click(button("BitBtn13"));
+}
+
+void Journey::typePatternName(const std::string& name)
+{
+    auto* edit = part<QLineEdit>(mainWindow(), "Edit2");
+    click(edit);
+    edit->selectAll();
+    key(edit, Qt::Key_Backspace);
+    type(edit, name);
+}
+
+void Journey::saveAs(const std::string& name)
+{
+    typePatternName(name);
+    click(button("BitBtn11"));
+}
+
+std::vector<std::string> Journey::heardInstruments()
+{
+    std::vector<std::string> names;
+    for (const auto& hit : heard.hits())
+        names.push_back(instrumentOfPeak(hit.peak));
+    return names;
 }
 
 void Journey::clickButtonText(QWidget& window, const char* text)

@@ -21,6 +21,7 @@
 
 class QAbstractButton;
 class QComboBox;
+class QListWidget;
 class QLabel;
 class QMenu;
 class QWidget;
@@ -136,6 +137,21 @@ protected:
     static void chooseItem(QMenu* menu, const char* item);
     // The row of a list widget showing text.
     static QPoint listItemPoint(QWidget* list, const std::string& text);
+    // The main window's parts a person uses most.
+    QWidget* button(const char* name) const { return part(mainWindow(), name); }
+    QListWidget* library() const;
+    QListWidget* playList() const;
+    // The texts a list shows, top to bottom.
+    static std::vector<std::string> items(QListWidget* list);
+    // Picks a length in the Time/Bar list and applies it.
+    void chooseLength(const char* entry);
+    // Types a name over the name box's text.
+    void typePatternName(const std::string& name);
+    // Names the pattern and presses "Save pattern".
+    void saveAs(const std::string& name);
+    // The kit instruments heard so far, in order (level 1 or a preview).
+    std::vector<std::string> heardInstruments();
+
     // Clicks the button of a window that shows this text.
     static void clickButtonText(QWidget& window, const char* text);
     // Picks an entry of a drop-down list with the mouse.

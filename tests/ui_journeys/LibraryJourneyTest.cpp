@@ -20,34 +20,6 @@ using test::kitName;
 
 class LibraryJourney : public test::Journey {
 protected:
-    QWidget* button(const char* name) { return part(mainWindow(), name); }
-    QListWidget* library() { return part<QListWidget>(mainWindow(), "MusicLib"); }
-    QListWidget* playList() { return part<QListWidget>(mainWindow(), "SongList"); }
-
-    std::vector<std::string> items(QListWidget* list)
-    {
-        std::vector<std::string> texts;
-        for (int row = 0; row < list->count(); ++row)
-            texts.push_back(list->item(row)->text().toStdString());
-        return texts;
-    }
-
-    void chooseLength(const char* entry)
-    {
-        chooseCombo(part<QComboBox>(mainWindow(), "TimeBar"), entry);
-        click(button("BitBtn13"));
-    }
-
-    // Types a name into the name box and presses "Save pattern".
-    void saveAs(const std::string& name)
-    {
-        auto* edit = part<QLineEdit>(mainWindow(), "Edit2");
-        click(edit);
-        edit->selectAll();
-        key(edit, Qt::Key_Backspace);
-        type(edit, name);
-        click(button("BitBtn11"));
-    }
 
     // A four-step pattern with one instrument on its first step.
     void makePattern(const std::string& name, const std::string& instrument)
@@ -59,13 +31,6 @@ protected:
         saveAs(name);
     }
 
-    std::vector<std::string> heardInstruments()
-    {
-        std::vector<std::string> names;
-        for (const auto& hit : heard.hits())
-            names.push_back(test::instrumentOfPeak(hit.peak));
-        return names;
-    }
 };
 
 TEST_F(LibraryJourney, ClickingAPlayListItemLoadsItsPatternAndThatIsWhatPlays)

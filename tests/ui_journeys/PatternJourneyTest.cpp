@@ -34,13 +34,6 @@ std::string withLevel(const std::string& bare, char level)
 
 class PatternJourney : public test::Journey {
 protected:
-    QWidget* button(const char* name) { return part(mainWindow(), name); }
-
-    void chooseLength(const char* entry)
-    {
-        chooseCombo(part<QComboBox>(mainWindow(), "TimeBar"), entry);
-        click(button("BitBtn13"));
-    }
 
     // Presses "Play pattern" and waits until the pattern has played out.
     void playOnce()
@@ -49,14 +42,6 @@ protected:
         ASSERT_FALSE(s->BitBtn3.enabled());
         ASSERT_TRUE(waitFor([&] { return s->BitBtn3.enabled(); }, 10000));
         wait(100);
-    }
-
-    std::vector<std::string> heardInstruments()
-    {
-        std::vector<std::string> names;
-        for (const auto& hit : heard.hits())
-            names.push_back(test::instrumentOfPeak(hit.peak));
-        return names;
     }
 
     // Opens a file (as the open dialog answers) into a slot, through the
@@ -193,12 +178,7 @@ TEST_F(PatternJourney, UnplayableCellsAreSaidOnceAndPlaybackGoesOn)
     clickCell(1, 2);
     pickInstrument("Clap");
     clickCell(3, 4);
-    auto* name = part<QLineEdit>(mainWindow(), "Edit2");
-    click(name);
-    name->selectAll();
-    key(name, Qt::Key_Backspace);
-    type(name, "Damaged");
-    click(button("BitBtn11"));
+    saveAs("Damaged");
     ASSERT_TRUE(folder.exists("Damaged.pat"));
 
     // The sample goes, and the file's Clap level becomes a letter.

@@ -104,8 +104,7 @@ TEST_F(SamplesJourney, ASlotOpenedTunedAndPlayedFromTheEditorAndTheGrid)
     clickButtonText(editor(), "OK");
     EXPECT_FALSE(editor().isVisible());
     EXPECT_EQ(s->ComboBox1.text(), "Sample1");
-    chooseCombo(part<QComboBox>(mainWindow(), "TimeBar"), "4  | 4");
-    click(part(mainWindow(), "BitBtn13"));
+    chooseLength("4  | 4");
     clickCell(3, 3);
     ASSERT_EQ(s->StringGrid1.cell(3, 3), "Sample1");
     heard.clear();

@@ -18,32 +18,16 @@ using test::kitName;
 
 class Undo : public test::Journey {
 protected:
-    QWidget* button(const char* name) { return part(mainWindow(), name); }
-    QListWidget* library() { return part<QListWidget>(mainWindow(), "MusicLib"); }
-    QListWidget* playList() { return part<QListWidget>(mainWindow(), "SongList"); }
 
     void undo() { key(&mainWindow(), Qt::Key_Z, Qt::ControlModifier); }
     void redo() { key(&mainWindow(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }
     std::string cell(int column, int row) const { return s->StringGrid1.cell(column, row); }
 
-    std::vector<std::string> items(QListWidget* list)
-    {
-        std::vector<std::string> texts;
-        for (int row = 0; row < list->count(); ++row)
-            texts.push_back(list->item(row)->text().toStdString());
-        return texts;
-    }
-
     void savePattern(const std::string& name, const std::string& instrument)
     {
         pickInstrument(instrument);
         clickCell(1, 2);
-        auto* edit = part<QLineEdit>(mainWindow(), "Edit2");
-        click(edit);
-        edit->selectAll();
-        key(edit, Qt::Key_Backspace);
-        type(edit, name);
-        click(button("BitBtn11"));
+        saveAs(name);
         wait(20);
     }
 };
