@@ -18,6 +18,9 @@ app=
 trap 'kill -9 $app 2>/dev/null || true; kill $xvfb 2>/dev/null || true; rm -rf "$home"' EXIT
 # make test runs everything else offscreen; this program is on the display.
 export DISPLAY=$display SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$home QT_QPA_PLATFORM=xcb
+# Under the sanitizers the program's exit status is what is checked here;
+# leaks in the X and font libraries it leaves to the test programs' runs.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
 for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
 "$here/scripts/prepare-home.sh" "$assets" "$home" >/dev/null
 

@@ -101,6 +101,10 @@ TEST_F(RestoreJourney, ASecondStartHandsItsSongToTheRunningWindow)
     QProcess second;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("QT_QPA_PLATFORM", "offscreen");
+    // Under the sanitizers its exit status is what counts here, not leaks
+    // in the platform libraries.
+    const QString sanitizer = environment.value("ASAN_OPTIONS");
+    environment.insert("ASAN_OPTIONS", (sanitizer.isEmpty() ? QString() : sanitizer + ":") + "detect_leaks=0");
     second.setProcessEnvironment(environment);
     second.setWorkingDirectory(QDir::currentPath());
     second.start(QStringLiteral(DRUMTIDE_BINARY_DIR "/drumtide"), {QStringLiteral("gig.sng")});
