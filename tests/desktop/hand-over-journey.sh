@@ -7,6 +7,8 @@
 # point it leaves when it is closed).
 #   hand-over-journey.sh PROGRAM ASSETS_DIR
 set -euo pipefail
+# A build that did not make the program skips this test.
+[ -x "$1" ] || { echo "skipped: $1 was not built"; exit 77; }
 program=$1
 assets=$2
 here=$(cd "$(dirname "$0")/../.." && pwd)

@@ -4,6 +4,8 @@
 # Panning.dat written again, and no window is left on screen.
 #   quit-journey.sh PROGRAM ASSETS_DIR
 set -euo pipefail
+# A build that did not make the program skips this test.
+[ -x "$1" ] || { echo "skipped: $1 was not built"; exit 77; }
 program=$(realpath "$1")
 assets=$(realpath "$2")
 here=$(cd "$(dirname "$0")/../.." && pwd)
