@@ -1,28 +1,10 @@
 #!/usr/bin/env bash
-# The program as a person starts it, on a private X display: "x", File >
-# Exit and the window manager's close each end it with status 0, with
+# The program as a person starts it, on a private X display: "x" and File >
+# Exit each end it with status 0, with
 # Panning.dat written again, and no window is left on screen.
 #   quit-journey.sh PROGRAM ASSETS_DIR
 set -euo pipefail
-# A build that did not make the program skips this test.
-[ -x "$1" ] || { echo "skipped: $1 was not built"; exit 77; }
-program=$(realpath "$1")
-assets=$(realpath "$2")
-here=$(cd "$(dirname "$0")/../.." && pwd)
-display=:$((120 + RANDOM % 100))
-Xvfb "$display" -screen 0 1024x768x24 -noreset >/dev/null 2>&1 &
-xvfb=$!
-home=$(mktemp -d)
-app=
-trap 'kill $app $xvfb 2>/dev/null || true; rm -rf "$home"' EXIT
-# The tests run offscreen; this one is about the real X display.
-unset QT_QPA_PLATFORM
-export DISPLAY=$display SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$home
-# Under the sanitizers the program's exit status is what is checked here;
-# leaks in the X and font libraries it leaves to the test programs' runs.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
-for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.05; done
-"$here/scripts/prepare-home.sh" "$assets" "$home" >/dev/null
+source "$(dirname "$0")/private-display.sh"
 
 fail() { echo "FAIL ($1): $2" >&2; exit 1; }
 
