@@ -5,8 +5,7 @@
 
 namespace dt {
 
-TGridColor::TGridColor(Forms& forms_, QObject* parent)
-    : TForm(forms_, "GridColor", 312, 210, false, parent)
+TGridColor::TGridColor(Forms& forms_, QObject* parent) : TForm(forms_, "GridColor", 312, 210, false, parent)
 {
     window.setStayOnTop(true);
     window.setPosition(200, 108);
@@ -23,11 +22,14 @@ void TGridColor::FormCreate()
         int column, row;
         const char* text;
     } cells[] = {
-        {1, 0, "Length:"}, {2, 0, "16"}, {3, 0, "Time:"}, {4, 0, "4"},
-        {1, 1, "Channel1"}, {2, 1, "Channel2"}, {3, 1, "Channel3"}, {4, 1, "Channel4"},
-        {0, 2, "1:0*"}, {0, 3, "2:1"}, {0, 4, "3:2"},
-        {1, 2, "Kick      [ ]"}, {2, 4, "Snare     [ ]"},
-        {3, 2, "ClsHiat   [ ]"}, {3, 3, "ClsHiat   [ ]"}, {3, 4, "ClsHiat   [ ]"},
+        {1, 0, "Length:"},       {2, 0, "16"},
+        {3, 0, "Time:"},         {4, 0, "4"},
+        {1, 1, "Channel1"},      {2, 1, "Channel2"},
+        {3, 1, "Channel3"},      {4, 1, "Channel4"},
+        {0, 2, "1:0*"},          {0, 3, "2:1"},
+        {0, 4, "3:2"},           {1, 2, "Kick      [ ]"},
+        {2, 4, "Snare     [ ]"}, {3, 2, "ClsHiat   [ ]"},
+        {3, 3, "ClsHiat   [ ]"}, {3, 4, "ClsHiat   [ ]"},
     };
     for (const auto& c : cells)
         StringGrid1.setCell(c.column, c.row, c.text);

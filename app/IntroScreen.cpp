@@ -7,8 +7,7 @@
 
 namespace dt {
 
-TIntroScreen::TIntroScreen(Forms& forms_, QObject* parent)
-    : TForm(forms_, "IntroScreen", 452, 231, false, parent)
+TIntroScreen::TIntroScreen(Forms& forms_, QObject* parent) : TForm(forms_, "IntroScreen", 452, 231, false, parent)
 {
     window.setStayOnTop(true);
     centreOnScreen(window, forms.screenWidth, forms.screenHeight);

@@ -108,8 +108,8 @@ void openPattern(TSequence& s, const std::string& path)
         std::error_code error;
         if (std::filesystem::exists(toFsPath(target), error)) {
             if (readFileBytes(target) != bytes)
-                throw EInvalidName("The working folder already has a pattern named \"" + name
-                                   + "\" that differs from " + path + ": rename one of them to open it");
+                throw EInvalidName("The working folder already has a pattern named \"" + name + "\" that differs from "
+                                   + path + ": rename one of them to open it");
         } else {
             saveFileAtomic(target, bytes);
         }

@@ -25,7 +25,8 @@ RestorePoint::RestorePoint(Forms& forms, std::chrono::milliseconds delay, QObjec
     // Every change a person makes to the work passes through one of these
     // models; a change only starts the wait, the comparison comes later.
     if (TSequence* s = forms.Sequence) {
-        for (ControlModel* model : std::initializer_list<ControlModel*>{&s->StringGrid1, &s->Edit2, &s->Loop, &s->SongList})
+        for (ControlModel* model :
+             std::initializer_list<ControlModel*>{&s->StringGrid1, &s->Edit2, &s->Loop, &s->SongList})
             connect(model, &ControlModel::changed, this, &RestorePoint::noteChange);
         connect(&s->Delay, &TBJKnob::repaintRequested, this, &RestorePoint::noteChange);
         // A save is noted once its handler has finished, with the play list

@@ -116,12 +116,12 @@ std::string doubleText(double value)
 // last.
 class LineReader {
 public:
-    explicit LineReader(const std::vector<std::string>& lines) : lines_(lines) {}
+    explicit LineReader(const std::vector<std::string>& lines) : lines_(lines) { }
 
     [[noreturn]] void fail(const std::string& what) const
     {
-        throw EWorkStateError("The work state is damaged at line " + intToStr(static_cast<int64_t>(current_ + 1))
-                              + ": " + what);
+        throw EWorkStateError("The work state is damaged at line " + intToStr(static_cast<int64_t>(current_ + 1)) + ": "
+                              + what);
     }
 
     const std::string& next(const char* what)
@@ -147,8 +147,7 @@ public:
         const std::string text = keyed(key);
         int value = 0;
         const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-        if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < minimum
-            || value > maximum)
+        if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < minimum || value > maximum)
             fail("\"" + text + "\" is not " + what);
         return value;
     }
@@ -274,8 +273,8 @@ std::vector<std::string> toLines(const WorkState& state)
     lines.push_back("slots " + intToStr(static_cast<int64_t>(state.sampleSlots.size())));
     for (const auto& slot : state.sampleSlots) {
         lines.push_back(escape(slot.fileName));
-        lines.push_back(intToStr(slot.frequency) + " " + intToStr(slot.baseFrequency) + " "
-                        + intToStr(slot.pitchCents) + " " + intToStr(slot.volume) + " " + intToStr(slot.pan));
+        lines.push_back(intToStr(slot.frequency) + " " + intToStr(slot.baseFrequency) + " " + intToStr(slot.pitchCents)
+                        + " " + intToStr(slot.volume) + " " + intToStr(slot.pan));
     }
     lines.push_back("end");
     return lines;

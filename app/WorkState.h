@@ -48,7 +48,7 @@ struct WorkState {
 // A work state's text that cannot be read back.  The message names the line.
 class EWorkStateError : public dt::Exception {
 public:
-    explicit EWorkStateError(const std::string& message) : dt::Exception(message) {}
+    explicit EWorkStateError(const std::string& message) : dt::Exception(message) { }
 };
 
 WorkState captureWorkState(const Forms& forms);

@@ -78,14 +78,14 @@ inline std::vector<std::string> songPatternLines(int p)
         case 3:
             return s % 8 == 7 ? songKitCell("OpenHiat", level) : songKitCell("ClsHiat", level);
         case 4:
-            return s % 3 == 0   ? songKitCell(s % 2 ? "Lo Tom" : "Mid Tom", level)
-                   : s % 5 == 1 ? songKitCell("Hi Tom", level)
-                                : "";
+            return s % 3 == 0 ? songKitCell(s % 2 ? "Lo Tom" : "Mid Tom", level)
+                : s % 5 == 1  ? songKitCell("Hi Tom", level)
+                              : "";
         case 5:
-            return s % 16 == 0  ? songKitCell("Cymbol1", level)
-                   : s % 4 == 2 ? songKitCell("Ride", level)
-                   : s % 6 == 3 ? songKitCell("Cowbell", level)
-                                : "";
+            return s % 16 == 0 ? songKitCell("Cymbol1", level)
+                : s % 4 == 2   ? songKitCell("Ride", level)
+                : s % 6 == 3   ? songKitCell("Cowbell", level)
+                               : "";
         default:
             return s % 2 == 0 ? "Sample" + std::to_string(1 + (s / 2 + p) % 4) : "";
         }

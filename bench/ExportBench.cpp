@@ -52,7 +52,7 @@ ChildRun runRenderer(const std::string& program, const std::vector<std::string>&
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.peakKb = usage.ru_maxrss;
     run.cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-                   + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        + static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     return run;
 }
 
@@ -115,7 +115,9 @@ int main(int argc, char** argv)
     const Export exports[] = {
         {"WAV", {"song.sng", inHome("song.wav")}, "song.wav", true},
         {"FLAC", {"song.sng", inHome("song.flac")}, "song.flac", dt::renderFileTypeAvailable(dt::RenderFileType::Flac)},
-        {"Ogg Vorbis", {"song.sng", inHome("song.ogg")}, "song.ogg",
+        {"Ogg Vorbis",
+         {"song.sng", inHome("song.ogg")},
+         "song.ogg",
          dt::renderFileTypeAvailable(dt::RenderFileType::OggVorbis)},
         {"MP3", {"song.sng", inHome("song.mp3")}, "song.mp3", dt::renderFileTypeAvailable(dt::RenderFileType::Mp3)},
         {"stems", {"--stems", inHome("stems"), "song.sng"}, "stems", true},

@@ -10,8 +10,7 @@
 
 namespace {
 
-template <typename Work>
-double medianMicroseconds(int runs, Work&& work)
+template <typename Work> double medianMicroseconds(int runs, Work&& work)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {

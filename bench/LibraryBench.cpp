@@ -20,8 +20,7 @@
 
 namespace {
 
-template <typename Work>
-double medianMs(int runs, Work&& work)
+template <typename Work> double medianMs(int runs, Work&& work)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i) {
@@ -35,8 +34,7 @@ double medianMs(int runs, Work&& work)
 
 void report(const char* what, double ms, const char* baselineName, double baselineMs)
 {
-    std::printf("  %-44s %9.3f ms   %s %9.3f ms   ratio %6.2f\n", what, ms, baselineName, baselineMs,
-                ms / baselineMs);
+    std::printf("  %-44s %9.3f ms   %s %9.3f ms   ratio %6.2f\n", what, ms, baselineName, baselineMs, ms / baselineMs);
 }
 
 } // namespace

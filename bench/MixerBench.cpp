@@ -107,9 +107,7 @@ Deviation startDeviation(bool snapped, double jitterMs, double drift)
         std::memcpy(region, ones.data(), size);
         hit->unlock(region, size);
     }
-    auto at = [&](double seconds) {
-        clock.set(origin + std::chrono::nanoseconds(std::llround(seconds * 1e9)));
-    };
+    auto at = [&](double seconds) { clock.set(origin + std::chrono::nanoseconds(std::llround(seconds * 1e9))); };
 
     std::mt19937 random(11);
     std::uniform_real_distribution<double> jitter(-jitterMs * 1e-3, jitterMs * 1e-3);
@@ -121,8 +119,7 @@ Deviation startDeviation(bool snapped, double jitterMs, double drift)
     double lastCallback = -1;
     int next = 0;
     const double deviceRate = kRate * (1.0 + drift);
-    for (uint64_t period = 0; next < hits || period * kPeriod < (firstHit + hits * tick + 0.2) * deviceRate;
-         ++period) {
+    for (uint64_t period = 0; next < hits || period * kPeriod < (firstHit + hits * tick + 0.2) * deviceRate; ++period) {
         const double callback = std::max(lastCallback + 1e-6, double(period) * kPeriod / deviceRate + jitter(random));
         while (next < hits && firstHit + next * tick < callback) {
             const double stamp = firstHit + next * tick;

@@ -249,9 +249,9 @@ int main(int argc, char** argv)
             const std::string label = std::string(w.name) + ", all gaps";
             printGaps(label.c_str(), all, live);
             if (all.deviationsMs.size() >= Steps)
-                std::printf("  %-34s gap at the change %8.3f ms (dev %+6.3f ms); CPU %.2f %%, late hits %llu\n",
-                            w.name, all.meanMs + all.deviationsMs[Steps - 1], all.deviationsMs[Steps - 1],
-                            run.cpuPercent, static_cast<unsigned long long>(run.late));
+                std::printf("  %-34s gap at the change %8.3f ms (dev %+6.3f ms); CPU %.2f %%, late hits %llu\n", w.name,
+                            all.meanMs + all.deviationsMs[Steps - 1], all.deviationsMs[Steps - 1], run.cpuPercent,
+                            static_cast<unsigned long long>(run.late));
             else
                 std::printf("  %-34s CPU %.2f %%, late hits %llu\n", w.name, run.cpuPercent,
                             static_cast<unsigned long long>(run.late));

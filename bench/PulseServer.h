@@ -26,7 +26,7 @@ class PulseServer {
 public:
     static constexpr const char* kSink = "drumtide_bench";
 
-    explicit PulseServer(const std::filesystem::path& folder) : folder_(folder) {}
+    explicit PulseServer(const std::filesystem::path& folder) : folder_(folder) { }
     ~PulseServer() { stop(); }
     PulseServer(const PulseServer&) = delete;
     PulseServer& operator=(const PulseServer&) = delete;
@@ -38,16 +38,15 @@ public:
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
         const auto script = folder_ / "bench.pa";
-        std::ofstream(script) << "load-module module-null-sink sink_name=" << kSink
-                              << " rate=44100 channels=2\n"
+        std::ofstream(script) << "load-module module-null-sink sink_name=" << kSink << " rate=44100 channels=2\n"
                               << "set-default-sink " << kSink << "\n"
-                              << "load-module module-native-protocol-unix auth-anonymous=1 socket="
-                              << socket() << "\n";
+                              << "load-module module-native-protocol-unix auth-anonymous=1 socket=" << socket() << "\n";
         server_.setProcessEnvironment(environment());
         server_.setStandardOutputFile(QProcess::nullDevice());
         server_.setStandardErrorFile(QString::fromStdString((folder_ / "server.log").string()));
-        server_.start("pulseaudio", {"-n", "-F", QString::fromStdString(script.string()), "--daemonize=no",
-                                     "--exit-idle-time=-1", "--use-pid-file=no", "--log-target=stderr"});
+        server_.start("pulseaudio",
+                      {"-n", "-F", QString::fromStdString(script.string()), "--daemonize=no", "--exit-idle-time=-1",
+                       "--use-pid-file=no", "--log-target=stderr"});
         if (!server_.waitForStarted(5000)) {
             std::printf("  PulseAudio is not available (%s)\n", server_.errorString().toLocal8Bit().constData());
             return false;
@@ -84,9 +83,9 @@ public:
         recording_ = file;
         recorder_.setProcessEnvironment(environment());
         recorder_.setStandardOutputFile(QProcess::nullDevice());
-        recorder_.start("parecord", {QString("--device=%1.monitor").arg(kSink), "--raw", "--format=s16le",
-                                     "--rate=44100", "--channels=2", "--latency-msec=20",
-                                     QString::fromStdString(file.string())});
+        recorder_.start("parecord",
+                        {QString("--device=%1.monitor").arg(kSink), "--raw", "--format=s16le", "--rate=44100",
+                         "--channels=2", "--latency-msec=20", QString::fromStdString(file.string())});
         if (!recorder_.waitForStarted(5000))
             return false;
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -128,8 +127,7 @@ private:
         process.setStandardOutputFile(QProcess::nullDevice());
         process.setStandardErrorFile(QProcess::nullDevice());
         process.start(program, arguments);
-        return process.waitForFinished(3000) && process.exitStatus() == QProcess::NormalExit &&
-               process.exitCode() == 0;
+        return process.waitForFinished(3000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
     }
 
     std::filesystem::path folder_;

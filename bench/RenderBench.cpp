@@ -18,13 +18,13 @@
 #include <QCoreApplication>
 
 #include <chrono>
-#include <functional>
-#include <numbers>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <numbers>
 #include <spawn.h>
 #include <string>
 #include <sys/resource.h>
@@ -106,10 +106,14 @@ std::vector<std::string> patternLines(int p)
         case 3:
             return s % 8 == 7 ? kitCell("OpenHiat", level) : kitCell("ClsHiat", level);
         case 4:
-            return s % 3 == 0 ? kitCell(s % 2 ? "Lo Tom" : "Mid Tom", level) : s % 5 == 1 ? kitCell("Hi Tom", level) : "";
+            return s % 3 == 0 ? kitCell(s % 2 ? "Lo Tom" : "Mid Tom", level)
+                : s % 5 == 1  ? kitCell("Hi Tom", level)
+                              : "";
         case 5:
-            return s % 16 == 0 ? kitCell("Cymbol1", level) : s % 4 == 2 ? kitCell("Ride", level)
-                                                            : s % 6 == 3 ? kitCell("Cowbell", level) : "";
+            return s % 16 == 0 ? kitCell("Cymbol1", level)
+                : s % 4 == 2   ? kitCell("Ride", level)
+                : s % 6 == 3   ? kitCell("Cowbell", level)
+                               : "";
         default:
             return s % 2 == 0 ? "Sample" + std::to_string(1 + (s / 2 + p) % 4) : "";
         }

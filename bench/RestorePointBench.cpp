@@ -30,16 +30,14 @@ double median(std::vector<double> times)
     return times[times.size() / 2];
 }
 
-template <typename Work>
-double milliseconds(Work&& work)
+template <typename Work> double milliseconds(Work&& work)
 {
     const auto start = std::chrono::steady_clock::now();
     work();
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-template <typename Work>
-double medianMs(int runs, Work&& work)
+template <typename Work> double medianMs(int runs, Work&& work)
 {
     std::vector<double> times;
     for (int i = 0; i < runs; ++i)
@@ -148,10 +146,12 @@ int main(int argc, char** argv)
         dt::WorkState other = state;
         other.cells[7 * 10 + 3] = "";
         other.playList.pop_back();
-        const double apply = medianMs(runs, [&] {
-            dt::applyWorkState(program.forms, other);
-            dt::applyWorkState(program.forms, state);
-        }) / 2;
+        const double apply = medianMs(runs,
+                                      [&] {
+                                          dt::applyWorkState(program.forms, other);
+                                          dt::applyWorkState(program.forms, state);
+                                      })
+            / 2;
         report("put back a state one cell and entry apart", apply, "take the work", capture);
     }
 

@@ -16,8 +16,8 @@
 #include "common/Window.h"
 #include "controls/SuperTimer.h"
 #include "sound/DXSound.h"
-#include "sound/SdlAudioOutput.h"
 #include "sound/Mixer.h"
+#include "sound/SdlAudioOutput.h"
 #include "sound/SoundPlatform.h"
 #include "sound/WaveCollection.h"
 
@@ -132,8 +132,8 @@ int main(int argc, char** argv)
     std::memcpy(stereo.data(), raw.data(), stereo.size() * 2);
 
     const std::vector<double> onsets = findOnsets(stereo, 2000);
-    std::printf("\nhit timing: %d hits %d ms apart, recorded by SDL's disk driver (%zu frames)\n", Hits,
-                IntervalMs, stereo.size() / 2);
+    std::printf("\nhit timing: %d hits %d ms apart, recorded by SDL's disk driver (%zu frames)\n", Hits, IntervalMs,
+                stereo.size() / 2);
     if (int(onsets.size()) != Hits) {
         std::printf("  found %zu onsets instead of %d\n", onsets.size(), Hits);
         return 1;

@@ -25,9 +25,18 @@ bool sortsBefore(const std::string& a, const std::string& b)
 
 } // namespace
 
-void ControlModel::setVisible(bool visible) { assign(visible_, visible); }
-void ControlModel::setEnabled(bool enabled) { assign(enabled_, enabled); }
-void ControlModel::setHint(const std::string& hint) { assign(hint_, hint); }
+void ControlModel::setVisible(bool visible)
+{
+    assign(visible_, visible);
+}
+void ControlModel::setEnabled(bool enabled)
+{
+    assign(enabled_, enabled);
+}
+void ControlModel::setHint(const std::string& hint)
+{
+    assign(hint_, hint);
+}
 
 void WindowModel::setPosition(int left, int top)
 {

@@ -28,8 +28,7 @@ signals:
     void changed();
 
 protected:
-    template <typename T>
-    void assign(T& field, const T& value)
+    template <typename T> void assign(T& field, const T& value)
     {
         if (field == value)
             return;

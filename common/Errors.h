@@ -10,13 +10,13 @@ namespace dt {
 // handler guard shows the text in a message box.
 class Exception : public std::runtime_error {
 public:
-    explicit Exception(const std::string& message) : std::runtime_error(message) {}
+    explicit Exception(const std::string& message) : std::runtime_error(message) { }
 };
 
-#define DT_DECLARE_ERROR(Name, Base) \
-    class Name : public Base { \
-    public: \
-        using Base::Base; \
+#define DT_DECLARE_ERROR(Name, Base)                                                                                   \
+    class Name : public Base {                                                                                         \
+    public:                                                                                                            \
+        using Base::Base;                                                                                              \
     }
 
 // Text to integer conversion: "'%s' is not a valid integer value".

@@ -43,9 +43,8 @@ namespace {
 
 std::string lowerAscii(std::string text)
 {
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) {
-        return static_cast<char>(std::tolower(c));
-    });
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
 }
 
@@ -109,7 +108,7 @@ std::string replacementSibling(const std::string& path)
 int createReplacement(const std::string& path)
 {
     const std::string message = "Cannot create file " + path;
-    struct stat old {};
+    struct stat old { };
     const bool replacing = ::stat(path.c_str(), &old) == 0;
     // Writing beside a read-only file and renaming over it would get round
     // its mark, so it is refused as opening it for writing would be (also
@@ -156,8 +155,7 @@ void saveFileAtomic(const std::string& path, const std::string& bytes)
 bool copyFileNoOverwrite(const std::string& from, const std::string& to)
 {
     std::error_code error;
-    return std::filesystem::copy_file(toFsPath(from), toFsPath(to),
-                                      std::filesystem::copy_options::none, error);
+    return std::filesystem::copy_file(toFsPath(from), toFsPath(to), std::filesystem::copy_options::none, error);
 }
 
 std::vector<std::string> splitLines(const std::string& text)

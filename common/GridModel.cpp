@@ -5,7 +5,9 @@
 namespace dt {
 
 GridModel::GridModel(int columns, int capacityRows, QObject* parent)
-    : ControlModel(parent), columns_(columns), capacity_(capacityRows),
+    : ControlModel(parent),
+      columns_(columns),
+      capacity_(capacityRows),
       cells_(static_cast<size_t>(columns * capacityRows))
 {
 }

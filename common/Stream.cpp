@@ -86,9 +86,15 @@ FileStream::FileStream(const std::string& path, Mode mode) : path_(path)
     // anything but a regular file is refused below.
     int flags = O_CLOEXEC | O_NONBLOCK;
     switch (mode) {
-    case Mode::OpenRead: flags |= O_RDONLY; break;
-    case Mode::OpenReadWrite: flags |= O_RDWR; break;
-    case Mode::Create: flags |= O_RDWR | O_CREAT | O_TRUNC; break;
+    case Mode::OpenRead:
+        flags |= O_RDONLY;
+        break;
+    case Mode::OpenReadWrite:
+        flags |= O_RDWR;
+        break;
+    case Mode::Create:
+        flags |= O_RDWR | O_CREAT | O_TRUNC;
+        break;
     }
     const std::string message = (mode == Mode::Create ? "Cannot create file " : "Cannot open file ") + path;
     fd_ = ::open(path.c_str(), flags, 0644);
@@ -97,7 +103,7 @@ FileStream::FileStream(const std::string& path, Mode mode) : path_(path)
             throw EFCreateError(message);
         throw EFOpenError(message);
     }
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd_);
         fd_ = -1;
@@ -165,7 +171,7 @@ void FileStream::SetSize(int64_t size)
 
 int64_t FileStream::Size()
 {
-    struct stat info {};
+    struct stat info { };
     if (::fstat(fd_, &info) != 0)
         throw EReadError("Stream read error");
     return info.st_size;

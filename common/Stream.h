@@ -43,7 +43,7 @@ protected:
 class MemoryStream : public Stream {
 public:
     MemoryStream() = default;
-    explicit MemoryStream(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
+    explicit MemoryStream(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) { }
 
     int64_t Read(void* buffer, int64_t count) override;
     int64_t Write(const void* buffer, int64_t count) override;
@@ -63,9 +63,9 @@ private:
 class FileStream : public Stream {
 public:
     enum class Mode {
-        OpenRead,       // existing file, read only; "Cannot open file %s"
-        OpenReadWrite,  // existing file, read and write; "Cannot open file %s"
-        Create,         // created or truncated, read and write; "Cannot create file %s"
+        OpenRead,      // existing file, read only; "Cannot open file %s"
+        OpenReadWrite, // existing file, read and write; "Cannot open file %s"
+        Create,        // created or truncated, read and write; "Cannot create file %s"
     };
 
     FileStream(const std::string& path, Mode mode);

@@ -28,8 +28,7 @@ public:
     virtual ~UserDialogs() = default;
 
     // A message box; the caption empty means the program's title.
-    virtual Answer message(const std::string& text, const std::string& caption = {},
-                           Buttons buttons = Buttons::Ok) = 0;
+    virtual Answer message(const std::string& text, const std::string& caption = {}, Buttons buttons = Buttons::Ok) = 0;
     // The failure text of an exception, in the standard error box.
     virtual void showError(const std::string& text) = 0;
     // A path, or nothing when the person cancelled.

@@ -2,8 +2,7 @@
 
 namespace dt {
 
-TForm::TForm(Forms& forms_, const std::string& caption, int width, int height, bool visible,
-             QObject* parent)
+TForm::TForm(Forms& forms_, const std::string& caption, int width, int height, bool visible, QObject* parent)
     : QObject(parent), forms(forms_)
 {
     window.setCaption(caption);

@@ -14,8 +14,7 @@ namespace dt {
 class TForm : public QObject {
     Q_OBJECT
 public:
-    TForm(Forms& forms, const std::string& caption, int width, int height, bool visible,
-          QObject* parent = nullptr);
+    TForm(Forms& forms, const std::string& caption, int width, int height, bool visible, QObject* parent = nullptr);
 
     Forms& forms;
     WindowModel window;

@@ -25,14 +25,14 @@ int MixColors(int c1, int w1, int c2, int w2)
     const double total = static_cast<double>(w1) + w2;
     int result = 0;
     for (int shift : {0, 8, 16}) {
-        const double mixed = (static_cast<double>(channel(c1, shift)) * w1 + static_cast<double>(channel(c2, shift)) * w2) / total;
+        const double mixed =
+            (static_cast<double>(channel(c1, shift)) * w1 + static_cast<double>(channel(c2, shift)) * w2) / total;
         result |= (roundHalfEvenInt(mixed) & 0xFF) << shift;
     }
     return result;
 }
 
-TBJKnob::TBJKnob(QObject* parent)
-    : QObject(parent)
+TBJKnob::TBJKnob(QObject* parent) : QObject(parent)
 {
 }
 

@@ -73,7 +73,11 @@ void paintKnob(QPainter& painter, const TBJKnob& knob, int w)
     painter.drawEllipse(outlineBox(2, 2, w - 2, w - 2));
 
     // Highlights upper left, shadows lower right, on the rim's inner ellipse.
-    const struct { int color; double fraction; bool highlight; } bands[] = {
+    const struct {
+        int color;
+        double fraction;
+        bool highlight;
+    } bands[] = {
         {MixColors(TBJKnob::White, 1, knob.KnobColor(), 2), 0.7, true},
         {MixColors(TBJKnob::White, 2, knob.KnobColor(), 1), 0.4, true},
         {TBJKnob::White, 0.2, true},
@@ -97,17 +101,18 @@ void paintKnob(QPainter& painter, const TBJKnob& knob, int w)
 TBJKnob::Button toKnobButton(Qt::MouseButton button)
 {
     switch (button) {
-    case Qt::LeftButton: return TBJKnob::Button::Left;
-    case Qt::RightButton: return TBJKnob::Button::Right;
-    default: return TBJKnob::Button::Middle;
+    case Qt::LeftButton:
+        return TBJKnob::Button::Left;
+    case Qt::RightButton:
+        return TBJKnob::Button::Right;
+    default:
+        return TBJKnob::Button::Middle;
     }
 }
 
 } // namespace
 
-BJKnobView::BJKnobView(TBJKnob* knob, QWidget* parent)
-    : QWidget(parent)
-    , knob_(knob)
+BJKnobView::BJKnobView(TBJKnob* knob, QWidget* parent) : QWidget(parent), knob_(knob)
 {
     // The knob's pan handler runs on plain moves too, without a button held.
     setMouseTracking(true);

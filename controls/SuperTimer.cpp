@@ -18,13 +18,20 @@ namespace {
 int niceness(TThreadPriority priority)
 {
     switch (priority) {
-    case TThreadPriority::Idle: return 19;
-    case TThreadPriority::Lowest: return 10;
-    case TThreadPriority::Lower: return 5;
-    case TThreadPriority::Normal: return 0;
-    case TThreadPriority::Higher: return -5;
-    case TThreadPriority::Highest: return -10;
-    case TThreadPriority::TimeCritical: return -20;
+    case TThreadPriority::Idle:
+        return 19;
+    case TThreadPriority::Lowest:
+        return 10;
+    case TThreadPriority::Lower:
+        return 5;
+    case TThreadPriority::Normal:
+        return 0;
+    case TThreadPriority::Higher:
+        return -5;
+    case TThreadPriority::Highest:
+        return -10;
+    case TThreadPriority::TimeCritical:
+        return -20;
     }
     return 0;
 }
@@ -40,9 +47,7 @@ public:
     }
 
     TickEvent(uint64_t generation, std::chrono::steady_clock::time_point dueAt)
-        : QEvent(type())
-        , generation(generation)
-        , dueAt(dueAt)
+        : QEvent(type()), generation(generation), dueAt(dueAt)
     {
     }
 
@@ -58,8 +63,7 @@ int64_t TSuperTimer::NowMs()
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-TSuperTimer::TSuperTimer(QObject* parent)
-    : QObject(parent)
+TSuperTimer::TSuperTimer(QObject* parent) : QObject(parent)
 {
 }
 
@@ -156,8 +160,7 @@ void TSuperTimer::DoTimer()
 {
     if (OnTimer)
         OnTimer();
-    const bool goOn = countDown_ ? Ticks() > StopTick && elapsed_ > 0
-                                 : Ticks() < StopTick || StopTick <= 0;
+    const bool goOn = countDown_ ? Ticks() > StopTick && elapsed_ > 0 : Ticks() < StopTick || StopTick <= 0;
     if (goOn)
         return;
     SetEnabled(false);

@@ -294,8 +294,8 @@ struct Reader {
 inline const std::vector<Reader>& readers()
 {
     static const std::vector<Reader> all = {
-        {"kitfile", readKitFile},         {"wave", readWaveImage},       {"wavestream", readWaveStream},
-        {"renderwav", readRenderWav},     {"pattern", readPatternFile},  {"song", readSongFile},
+        {"kitfile", readKitFile},     {"wave", readWaveImage},      {"wavestream", readWaveStream},
+        {"renderwav", readRenderWav}, {"pattern", readPatternFile}, {"song", readSongFile},
         {"panning", readPanningFile},
     };
     return all;

@@ -48,21 +48,21 @@ bool sameName(const std::string& a, const char* b)
 
 class KitReader {
 public:
-    explicit KitReader(Stream& stream) : stream_(stream) {}
+    explicit KitReader(Stream& stream) : stream_(stream) { }
 
     void read(TWaveCollection& kit)
     {
         readHeader();
         readFlags();
-        text(byte());  // class name
-        text(byte());  // object name
+        text(byte()); // class name
+        text(byte()); // object name
         for (uint8_t length; (length = byte()) != 0;) {
             const std::string property = text(length);
             if (!sameName(property, "List"))
                 throw EFilerError("Property does not exist");
             readList(kit);
         }
-        if (byte() != vaNull)  // a kit component has no children
+        if (byte() != vaNull) // a kit component has no children
             invalidFormat();
     }
 
@@ -164,7 +164,8 @@ private:
             return static_cast<int16_t>(bytes[0] | bytes[1] << 8);
         case vaInt32:
             stream_.ReadBuffer(bytes, 4);
-            return static_cast<int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16 | static_cast<uint32_t>(bytes[3]) << 24);
+            return static_cast<int32_t>(bytes[0] | bytes[1] << 8 | bytes[2] << 16
+                                        | static_cast<uint32_t>(bytes[3]) << 24);
         default:
             invalidFormat();
         }
@@ -210,7 +211,7 @@ public:
     {
         out_.push_back(ResourceMarker);
         u16(ResourceType);
-        raw(ResourceName, sizeof ResourceName);  // the name with its closing zero
+        raw(ResourceName, sizeof ResourceName); // the name with its closing zero
         u16(ResourceFlags);
         u32(0);
         raw(Signature, 4);

@@ -14,8 +14,7 @@ std::string bareInstrumentName(const std::string& stored)
     return name.substr(first, last - first + 1);
 }
 
-TKit_List::TKit_List(Forms& forms_, QObject* parent)
-    : TForm(forms_, "Kit List", 127, 371, true, parent)
+TKit_List::TKit_List(Forms& forms_, QObject* parent) : TForm(forms_, "Kit List", 127, 371, true, parent)
 {
 }
 

@@ -2,8 +2,8 @@
 
 #include "common/HandlerGuard.h"
 #include "kits/KitList.h"
-#include "ui/Bindings.h"
 #include "ui/Artwork.h"
+#include "ui/Bindings.h"
 #include "ui/Colors.h"
 #include "ui/WindowFont.h"
 
@@ -21,15 +21,14 @@ namespace {
 TKit_List::MouseButton buttonOf(Qt::MouseButton button)
 {
     return button == Qt::LeftButton ? TKit_List::MouseButton::Left
-         : button == Qt::RightButton ? TKit_List::MouseButton::Right
-                                     : TKit_List::MouseButton::Middle;
+        : button == Qt::RightButton ? TKit_List::MouseButton::Right
+                                    : TKit_List::MouseButton::Middle;
 }
 
 // An instrument label: clicking it picks the instrument.
 class InstrumentLabel : public QLabel {
 public:
-    InstrumentLabel(QWidget* parent, std::function<void()> onClick)
-        : QLabel(parent), onClick_(std::move(onClick))
+    InstrumentLabel(QWidget* parent, std::function<void()> onClick) : QLabel(parent), onClick_(std::move(onClick))
     {
         setCursor(Qt::PointingHandCursor);
         setAutoFillBackground(true);
@@ -76,9 +75,8 @@ void KitListView::rebuild()
     UserDialogs& dialogs = kitList_.dialogs();
     for (size_t k = 0; k < kitList_.Labels.size(); ++k) {
         const int tag = static_cast<int>(k);
-        auto* label = new InstrumentLabel(box, [this, &dialogs, tag] {
-            guarded(dialogs, [this, tag] { kitList_.SelectInstrument(tag); });
-        });
+        auto* label = new InstrumentLabel(
+            box, [this, &dialogs, tag] { guarded(dialogs, [this, tag] { kitList_.SelectInstrument(tag); }); });
         QFont font = windowFont(11, true);
         font.setItalic(true);
         label->setFont(font);
@@ -86,8 +84,9 @@ void KitListView::rebuild()
         auto paintColour = [label, &model] {
             QPalette palette = label->palette();
             palette.setColor(QPalette::WindowText, QColor(0, 0, 128));
-            palette.setColor(QPalette::Window, model.color() < 0 ? label->parentWidget()->palette().color(QPalette::Window)
-                                                                 : colorFromValue(model.color()));
+            palette.setColor(QPalette::Window,
+                             model.color() < 0 ? label->parentWidget()->palette().color(QPalette::Window)
+                                               : colorFromValue(model.color()));
             label->setPalette(palette);
         };
         paintColour();

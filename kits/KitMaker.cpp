@@ -56,8 +56,8 @@ void TMakit::KitMakeClick()
     }
     Show();
     FormShow();
-    const auto answer = dialogs().message("Do you wish to template the current drum kit?", "Question",
-                                          UserDialogs::Buttons::YesNo);
+    const auto answer =
+        dialogs().message("Do you wish to template the current drum kit?", "Question", UserDialogs::Buttons::YesNo);
     PrepareKit(answer == UserDialogs::Answer::Yes);
 }
 

@@ -102,9 +102,8 @@ void KitMakerView::rebuild()
         bindEdit(name, row.name, dialogs);
         auto* load = new QPushButton("...", box);
         load->setGeometry(164, top, 20, 20);
-        connect(load, &QPushButton::clicked, load, [this, &dialogs, r] {
-            guarded(dialogs, [this, r] { maker_.GetButtonTag(r); });
-        });
+        connect(load, &QPushButton::clicked, load,
+                [this, &dialogs, r] { guarded(dialogs, [this, r] { maker_.GetButtonTag(r); }); });
     }
     box->resize(200, rows * 24 + 16);
     scroll_->setWidget(box);

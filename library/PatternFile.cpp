@@ -46,7 +46,7 @@ int length(const std::vector<std::string>& lines)
 void checkPatternName(const std::string& name)
 {
     const bool unsafe = name.empty() || name == "." || name.find("..") != std::string::npos
-                     || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos;
+        || name.find_first_of(std::string("/\\\0", 3)) != std::string::npos;
     if (unsafe)
         throw EInvalidName("The pattern name \"" + name
                            + "\" cannot be a file name: use a name without \"/\", \"\\\" or \"..\"");

@@ -130,10 +130,10 @@ void TSequence::LibBinClick()
     const int index = MusicLib.itemIndex();
     if (index < 1)
         return;
-    const auto answer = dialogs().message(
-        "This will delete this pattern from both Pattern Lib and Play List, Some Songs that contain "
-        "this pattern may not play, are you sure?",
-        "!Are you sure you wish to delete?", UserDialogs::Buttons::OkCancel);
+    const auto answer =
+        dialogs().message("This will delete this pattern from both Pattern Lib and Play List, Some Songs that contain "
+                          "this pattern may not play, are you sure?",
+                          "!Are you sure you wish to delete?", UserDialogs::Buttons::OkCancel);
     if (answer != UserDialogs::Answer::Ok)
         return;
     const std::string name = MusicLib.item(index);

@@ -10,13 +10,12 @@ namespace dt {
 namespace {
 
 struct Rule {
-    std::initializer_list<const char*> all;  // every one of these must occur
-    std::initializer_list<const char*> any;  // and one of these, when given
-    bool whole = false;                      // `any` must be the whole name
+    std::initializer_list<const char*> all; // every one of these must occur
+    std::initializer_list<const char*> any; // and one of these, when given
+    bool whole = false;                     // `any` must be the whole name
     bool endsInTwo = false;
     int note;
 };
-
 
 const Rule kRules[] = {
     {{"pedal"}, {"hat", "hh", "hiat"}, false, false, 44},
@@ -107,8 +106,9 @@ int drumNoteOf(int index, const std::vector<std::string>& instrumentList, int ki
     if (index > kitLastIndex)
         return kFirstSlotNote + (index - kitLastIndex - 1) % 32;
     auto nameOf = [&](int i) {
-        return i >= 0 && i < static_cast<int>(instrumentList.size()) ? bareInstrumentName(instrumentList[static_cast<size_t>(i)])
-                                                                    : std::string();
+        return i >= 0 && i < static_cast<int>(instrumentList.size())
+            ? bareInstrumentName(instrumentList[static_cast<size_t>(i)])
+            : std::string();
     };
     const int note = drumNoteForName(nameOf(index));
     if (note >= 0)

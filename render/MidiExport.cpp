@@ -54,8 +54,9 @@ std::vector<uint8_t> metaText(uint8_t type, const std::string& text)
 
 void putTrack(std::vector<uint8_t>& file, std::vector<Event> events, int64_t endTick)
 {
-    std::stable_sort(events.begin(), events.end(),
-                     [](const Event& a, const Event& b) { return a.tick != b.tick ? a.tick < b.tick : a.order < b.order; });
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+        return a.tick != b.tick ? a.tick < b.tick : a.order < b.order;
+    });
     events.push_back({std::max(endTick, events.empty() ? 0 : events.back().tick), 9, {0xFF, 0x2F, 0x00}});
     std::vector<uint8_t> body;
     int64_t now = 0;

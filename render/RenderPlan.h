@@ -56,12 +56,12 @@ private:
 
 // One instrument of the song as the render mixes it.
 struct RenderInstrument {
-    int index = 0;          // in the instrument list: 1 .. K kit sounds, K + N sample slot N
+    int index = 0; // in the instrument list: 1 .. K kit sounds, K + N sample slot N
     bool kit = true;
-    std::string sourceFile; // its copy in the temp folder
-    std::string label;      // what the render window shows while adding it
-    double pan = 0;         // -1 left .. 1 right
-    double slotVolume = 1;  // sample slots only
+    std::string sourceFile;    // its copy in the temp folder
+    std::string label;         // what the render window shows while adding it
+    double pan = 0;            // -1 left .. 1 right
+    double slotVolume = 1;     // sample slots only
     int32_t slotFrequency = 0; // sample slots only; 0 plays at the file's own rate
 };
 

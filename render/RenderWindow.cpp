@@ -100,8 +100,8 @@ bool TForm1::render(TSequence& s, const std::string& chosen)
         s.ProgressBar1.setPosition(0);
         s.ProgressBar1.setVisible(true);
 
-        complete = Method == MixMethod::SoundBySound ? mixSoundBySound(s, output, source)
-                                                    : mixWindowed(s, output, source);
+        complete =
+            Method == MixMethod::SoundBySound ? mixSoundBySound(s, output, source) : mixWindowed(s, output, source);
         if (complete) {
             complete = save(s, output, chosen);
         } else {
@@ -186,8 +186,8 @@ bool TForm1::mixSoundBySound(TSequence& s, wavaudio::TWave& output, wavaudio::TW
                 const int level = kit ? renderLevel(item) : 0;
                 source.LoadFromFile(instrument.sourceFile);
                 Label2.setCaption(instrument.label);
-                output.AddWave(&source, hitFrequency(instrument, source), hitVolume(instrument, level),
-                               instrument.pan, walk.time());
+                output.AddWave(&source, hitFrequency(instrument, source), hitVolume(instrument, level), instrument.pan,
+                               walk.time());
             }
             walk.finishItem();
         } while (!walk.ended());

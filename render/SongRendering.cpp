@@ -1,11 +1,11 @@
 #include "sequencer/Sequencer.h"
 
+#include "common/Errors.h"
 #include "common/Files.h"
 #include "common/Numbers.h"
 #include "render/RenderCopies.h"
 #include "render/RenderPlan.h"
 #include "render/RenderWindow.h"
-#include "common/Errors.h"
 #include "sound/AudioStream.h"
 #include "sound/SoundFileImport.h"
 #include "sound/Wave.h"
@@ -25,8 +25,7 @@ void removeCopy(const std::string& path)
     const auto file = toFsPath(path);
     if (!std::filesystem::exists(file, error))
         return;
-    std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add,
-                                 error);
+    std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add, error);
     std::filesystem::remove(file, error);
 }
 

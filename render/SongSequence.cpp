@@ -63,8 +63,7 @@ std::vector<std::string> patternSequence(const GridModel& grid, int length, int 
             cells.push_back(grid.cell(column, row));
     std::vector<std::string> sequence;
     if (static_cast<int64_t>(std::max(loops, 1)) * length > kMaxSteps)
-        throw Exception("The pattern is too long to play: more than " + intToStr(kMaxSteps)
-                        + " steps with its loops");
+        throw Exception("The pattern is too long to play: more than " + intToStr(kMaxSteps) + " steps with its loops");
     appendPattern(sequence, cells, length, tempo, loops);
     sequence.push_back("%%%");
     return sequence;

@@ -71,8 +71,8 @@ std::vector<std::string> exportStems(const std::vector<std::string>& sequence,
             wavaudio::TWave& stem = *stems[p];
             // A sound that ends early is followed by silence to the song's end.
             stem.FileData()->SetSize(frames * stem.BlockAlign);
-            const std::string path = joinPath(folder, stemFileName(static_cast<int>(p) + 1,
-                                                                   stemName(passes[p], instrumentList)));
+            const std::string path =
+                joinPath(folder, stemFileName(static_cast<int>(p) + 1, stemName(passes[p], instrumentList)));
             stem.SaveToFile(path);
             written.push_back(path);
         }

@@ -20,8 +20,8 @@ constexpr int GapPiece = 100;
 
 uint32_t getU32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16
+        | static_cast<uint32_t>(p[3]) << 24;
 }
 
 uint16_t getU16(const uint8_t* p)
@@ -371,8 +371,7 @@ void TWave::LoadWindow()
     if (!fileData_)
         return;
     const int64_t offset = roundHalfEven(static_cast<double>(BlockAlign) * static_cast<double>(WindowStart));
-    const int64_t count =
-        std::min<int64_t>(workFileSize() - offset, static_cast<int64_t>(BlockAlign) * WindowFrames);
+    const int64_t count = std::min<int64_t>(workFileSize() - offset, static_cast<int64_t>(BlockAlign) * WindowFrames);
     if (count <= 0 || offset < 0)
         return;
     Data.resize(static_cast<size_t>(count));
@@ -385,8 +384,7 @@ void TWave::FlushWindow()
     if (!fileData_)
         return;
     if (WindowStart != NoWindow) {
-        const int64_t offset =
-            roundHalfEven(static_cast<double>(BlockAlign) * static_cast<double>(WindowStart));
+        const int64_t offset = roundHalfEven(static_cast<double>(BlockAlign) * static_cast<double>(WindowStart));
         const int64_t count =
             std::min<int64_t>(static_cast<int64_t>(Data.size()), static_cast<int64_t>(BlockAlign) * WindowFrames);
         if (count > 0 && offset >= 0) {

@@ -32,8 +32,7 @@ constexpr auto PollInterval = std::chrono::milliseconds(4);
 // Two channels of samples, the right one possibly sharing the left one's
 // storage: a mono sound read as stereo is the same samples one frame ahead
 // on the right, and a centred sound is often the same on both sides.
-template <typename T>
-struct Planes {
+template <typename T> struct Planes {
     std::vector<T> left;
     std::vector<T> right;
     // Where the right channel starts in `left` when it has no storage of
@@ -153,10 +152,9 @@ void contributions(const Variant& variant, double volume, const PanGains& gains,
     const int64_t count = variant.count;
     for (int64_t k = from; k < to; ++k) {
         const Interpolation at = interpolate(k, variant.ratio, count);
-        *left++ = contribution(sampleAt(l, count, at.i0), sampleAt(l, count, at.i1), at.w0, at.w1, volume,
-                               gains.left);
-        *right++ = contribution(sampleAt(r, count, at.i0), sampleAt(r, count, at.i1), at.w0, at.w1, volume,
-                                gains.right);
+        *left++ = contribution(sampleAt(l, count, at.i0), sampleAt(l, count, at.i1), at.w0, at.w1, volume, gains.left);
+        *right++ =
+            contribution(sampleAt(r, count, at.i0), sampleAt(r, count, at.i1), at.w0, at.w1, volume, gains.right);
     }
 }
 
@@ -178,7 +176,8 @@ void computeReady(Ready& ready, const Variant& variant, double volume, const Pan
         int32_t* right = scratch.data() + piece;
         contributions(variant, volume, gains, static_cast<int64_t>(from), static_cast<int64_t>(to), left, right);
         const size_t n = to - from;
-        const bool narrow = ready.wide.empty() && std::all_of(left, left + n, fits16) && std::all_of(right, right + n, fits16);
+        const bool narrow =
+            ready.wide.empty() && std::all_of(left, left + n, fits16) && std::all_of(right, right + n, fits16);
         if (narrow) {
             ready.narrow.left.insert(ready.narrow.left.end(), left, left + n);
             ready.narrow.right.insert(ready.narrow.right.end(), right, right + n);
@@ -292,8 +291,7 @@ void mixClipped(int16_t* samples, const int32_t* left, const int32_t* right, siz
 }
 
 bool mixByWindows(const std::vector<std::string>& sequence, const std::vector<std::string>& instrumentList,
-                  const std::vector<RenderInstrument>& instruments, TWave& output, TWave& source,
-                  const MixPoll& poll)
+                  const std::vector<RenderInstrument>& instruments, TWave& output, TWave& source, const MixPoll& poll)
 {
     if (!output.UseFile() || !output.FileData() || output.Channels != 2 || output.BitsPerSample != 16
         || output.BlockAlign != 4)
@@ -357,8 +355,8 @@ bool mixByWindows(const std::vector<std::string>& sequence, const std::vector<st
         }
         for (const Variant& variant : pass.variants)
             pass.longest = std::max(pass.longest, variant.length);
-        const bool tooLate = (pass.beyond[0] && pass.variants.front().length > 0)
-                          || (pass.beyond[1] && pass.variants.back().length > 0);
+        const bool tooLate =
+            (pass.beyond[0] && pass.variants.front().length > 0) || (pass.beyond[1] && pass.variants.back().length > 0);
         if (tooLate)
             throw EWriteError("The rendered sound is too long for one WAV file (4 GB at most)");
         for (const Hit& hit : pass.hits) {

@@ -6,8 +6,7 @@
 
 namespace dt {
 
-TSamples::TSamples(Forms& forms_, QObject* parent)
-    : TForm(forms_, "Extra samples", 130, 365, true, parent)
+TSamples::TSamples(Forms& forms_, QObject* parent) : TForm(forms_, "Extra samples", 130, 365, true, parent)
 {
     Label2.setCaption("Active Sample");
     Label1.setCaption("1");

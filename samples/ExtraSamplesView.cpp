@@ -32,8 +32,8 @@ QRegion roundedRegion(const QRectF& rect, qreal radius)
 TSamples::MouseButton buttonOf(Qt::MouseButton button)
 {
     return button == Qt::LeftButton ? TSamples::MouseButton::Left
-         : button == Qt::RightButton ? TSamples::MouseButton::Right
-                                     : TSamples::MouseButton::Middle;
+        : button == Qt::RightButton ? TSamples::MouseButton::Right
+                                    : TSamples::MouseButton::Middle;
 }
 
 // A slot button tells the drawer when it takes the keyboard focus, and

@@ -16,8 +16,7 @@
 
 namespace dt {
 
-TMainForm::TMainForm(Forms& forms_, QObject* parent)
-    : TForm(forms_, "Sample1", 233, 122, false, parent)
+TMainForm::TMainForm(Forms& forms_, QObject* parent) : TForm(forms_, "Sample1", 233, 122, false, parent)
 {
     window.setStayOnTop(true);
     Label1.setCaption("Pitch by semitone");

@@ -35,8 +35,8 @@ public:
     std::array<int, SlotCount + 1> PitchCents{};
 
     // The controls that load files and tune the active slot.
-    LabelModel Label1; // "Pitch by semitone"
-    LabelModel Label3; // the active slot's number
+    LabelModel Label1;  // "Pitch by semitone"
+    LabelModel Label3;  // the active slot's number
     ButtonModel Image1; // one semitone down
     ButtonModel Image2; // one semitone up
     ButtonModel PlayButton;

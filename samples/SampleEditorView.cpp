@@ -10,9 +10,9 @@
 
 #include <QIcon>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QRegion>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -122,9 +122,8 @@ SampleEditorView::SampleEditorView(TMainForm& editor, QWidget* parent)
     };
     showFrequency();
     connect(&editor.FrequencyTrackBar, &ControlModel::changed, frequency, showFrequency);
-    connect(frequency, &QSlider::valueChanged, this, [&editor, &dialogs](int value) {
-        guarded(dialogs, [&] { editor.FrequencyTrackBar.userMoved(value); });
-    });
+    connect(frequency, &QSlider::valueChanged, this,
+            [&editor, &dialogs](int value) { guarded(dialogs, [&] { editor.FrequencyTrackBar.userMoved(value); }); });
     caption("Pitch", 208, 24);
 
     auto* volume = new BJKnobView(&editor.VolumeTrackBar, this);

@@ -11,7 +11,7 @@ struct CellSound {
     Kind kind = Kind::Nothing;
     std::string name; // the kit sound's name as listed, level blanked
     int level = 1;
-    int slot = 0;     // 1 .. 32 for a sample
+    int slot = 0; // 1 .. 32 for a sample
 };
 
 } // namespace dt

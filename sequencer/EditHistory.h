@@ -40,7 +40,7 @@ class EditHistory {
 public:
     static constexpr size_t kStepsKept = 2000;
 
-    explicit EditHistory(TSequence& sequence) : sequence_(sequence) {}
+    explicit EditHistory(TSequence& sequence) : sequence_(sequence) { }
 
     // While this says so (a mouse button is down), settling waits.
     std::function<bool()> holding;

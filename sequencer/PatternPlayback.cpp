@@ -11,8 +11,8 @@ namespace dt {
 
 void TSequence::DXSound1Initialize()
 {
-    DXSound1->Primary().SetFormat(makePCMWaveFormat(static_cast<uint32_t>(PrimaryRate),
-                                                    static_cast<uint16_t>(PrimaryBits), 2));
+    DXSound1->Primary().SetFormat(
+        makePCMWaveFormat(static_cast<uint32_t>(PrimaryRate), static_cast<uint16_t>(PrimaryBits), 2));
 }
 
 void TSequence::BitBtn3Click()

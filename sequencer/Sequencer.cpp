@@ -29,8 +29,7 @@ void setCaption(LabelModel& label, const char* caption)
 } // namespace
 
 TSequence::TSequence(Forms& forms_, QObject* parent)
-    : TForm(forms_, "Drumtide Pro v6.0", 541, 501, true, parent),
-      DXSound1(std::make_unique<TDXSound>(this))
+    : TForm(forms_, "Drumtide Pro v6.0", 541, 501, true, parent), DXSound1(std::make_unique<TDXSound>(this))
 {
     window.setStayOnTop(true);
     centreOnScreen(window, forms.screenWidth, forms.screenHeight);
@@ -116,8 +115,7 @@ std::string TSequence::InWorkingFolder(const std::string& name) const
     if (!name.empty() && name.front() == '/')
         return name;
     // Before start-up has stored the working folder, it is the current one.
-    const std::string folder =
-        WorkingFolder.empty() ? fromFsPath(std::filesystem::current_path()) : WorkingFolder;
+    const std::string folder = WorkingFolder.empty() ? fromFsPath(std::filesystem::current_path()) : WorkingFolder;
     return resolveCaseInsensitive(joinPath(folder, name));
 }
 

@@ -67,8 +67,8 @@ public:
     ButtonModel UpDown1;
 
     // The round buttons, by component name.
-    ButtonModel BitBtn1, BitBtn2, LibBin, SongBin, BitBtn3, BitBtn5, BitBtn4, BitBtn6, BitBtn14,
-        BitBtn7, BitBtn8, BitBtn10, BitBtn12, BitBtn9, BitBtn13, BitBtn11;
+    ButtonModel BitBtn1, BitBtn2, LibBin, SongBin, BitBtn3, BitBtn5, BitBtn4, BitBtn6, BitBtn14, BitBtn7, BitBtn8,
+        BitBtn10, BitBtn12, BitBtn9, BitBtn13, BitBtn11;
 
     // Hidden helpers: the line buffer for text files and the play sequence.
     ListModel MusicPad;

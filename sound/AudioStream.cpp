@@ -37,7 +37,7 @@ QEvent::Type endedEventType()
 // that one arriving after that thread was ended is recognised and dropped.
 class TicketEvent : public QEvent {
 public:
-    TicketEvent(QEvent::Type type, uint64_t ticket) : QEvent(type), ticket(ticket) {}
+    TicketEvent(QEvent::Type type, uint64_t ticket) : QEvent(type), ticket(ticket) { }
     const uint64_t ticket;
 };
 
@@ -70,7 +70,7 @@ constexpr size_t kSpareRings = 3;
 // Receives the pacing thread's requests on the stream's own thread.
 class AudioStreamReceiver : public QObject {
 public:
-    explicit AudioStreamReceiver(TAudioStream& stream) : stream_(stream) {}
+    explicit AudioStreamReceiver(TAudioStream& stream) : stream_(stream) { }
 
     bool event(QEvent* event) override
     {
@@ -150,12 +150,9 @@ void TAudioStream::SetErrorDisplay(std::function<void(const std::string&)> displ
     errorDisplay() = std::move(display);
 }
 
-TAudioStream::TAudioStream(TDXSound& device)
-    : device_(&device), receiver_(std::make_unique<AudioStreamReceiver>(*this))
+TAudioStream::TAudioStream(TDXSound& device) : device_(&device), receiver_(std::make_unique<AudioStreamReceiver>(*this))
 {
-    device.RegisterNotifyEvent(this, [this](TDXSound& sender, TDXSoundNotifyEvent event) {
-        notified(sender, event);
-    });
+    device.RegisterNotifyEvent(this, [this](TDXSound& sender, TDXSoundNotifyEvent event) { notified(sender, event); });
 }
 
 TAudioStream::~TAudioStream()
@@ -252,11 +249,9 @@ std::unique_ptr<TDirectSoundBuffer> TAudioStream::newRing() const
     }
     auto ring = std::make_unique<TDirectSoundBuffer>(device_ ? device_->DSound() : nullptr);
     const TDirectSound* owner = ring->DSound();
-    const uint32_t flags =
-        DSBCaps::ControlAll | DSBCaps::PrecisePlayCursor | (owner ? owner->FocusFlags() : 0);
-    const bool made = bytes > 0 && bytes <= SoundMixer::kMaxBufferBytes &&
-                      ring->CreateBuffer(flags, static_cast<uint32_t>(bytes), waveStream_->Format(),
-                                         waveStream_->FormatSize());
+    const uint32_t flags = DSBCaps::ControlAll | DSBCaps::PrecisePlayCursor | (owner ? owner->FocusFlags() : 0);
+    const bool made = bytes > 0 && bytes <= SoundMixer::kMaxBufferBytes
+        && ring->CreateBuffer(flags, static_cast<uint32_t>(bytes), waveStream_->Format(), waveStream_->FormatSize());
     if (!made)
         throw EDirectSoundBufferError(formatMessage("%s cannot be made", "Sound Buffer"));
     return ring;
@@ -502,8 +497,8 @@ void TAudioStream::writeRing(int32_t count)
     void* region2 = nullptr;
     uint32_t bytes1 = 0;
     uint32_t bytes2 = 0;
-    if (!buffer_->Lock(static_cast<uint32_t>(writeOffset_), static_cast<uint32_t>(count), &region1, &bytes1,
-                       &region2, &bytes2))
+    if (!buffer_->Lock(static_cast<uint32_t>(writeOffset_), static_cast<uint32_t>(count), &region1, &bytes1, &region2,
+                       &bytes2))
         return;
     try {
         fill(static_cast<uint8_t*>(region1), bytes1);
@@ -612,7 +607,9 @@ void TAudioStream::RecreateBuffer()
         Play();
 }
 
-TAudioFileStream::TAudioFileStream(TDXSound& device) : TAudioStream(device) {}
+TAudioFileStream::TAudioFileStream(TDXSound& device) : TAudioStream(device)
+{
+}
 
 TAudioFileStream::~TAudioFileStream()
 {

@@ -9,7 +9,9 @@
 
 namespace dt {
 
-TDXSound::TDXSound(QObject* owner) : owner_(owner) {}
+TDXSound::TDXSound(QObject* owner) : owner_(owner)
+{
+}
 
 TDXSound::~TDXSound()
 {

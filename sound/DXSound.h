@@ -82,8 +82,7 @@ public:
     QObject* Owner() const { return owner_.data(); }
 
     // An 18-byte PCM format block (see makePCMWaveFormat).
-    static std::vector<uint8_t> MakePCMWaveFormat(uint32_t samplesPerSec, uint16_t bitsPerSample,
-                                                  uint16_t channels);
+    static std::vector<uint8_t> MakePCMWaveFormat(uint32_t samplesPerSec, uint16_t bitsPerSample, uint16_t channels);
     static void MakePCMWaveFormat(std::vector<uint8_t>& format, uint32_t samplesPerSec, uint16_t bitsPerSample,
                                   uint16_t channels);
 

@@ -41,7 +41,9 @@ void TDirectX::SetDXResult(int32_t result)
         Check();
 }
 
-TDirectSound::TDirectSound(std::shared_ptr<SoundMixer> mixer) : mixer_(std::move(mixer)) {}
+TDirectSound::TDirectSound(std::shared_ptr<SoundMixer> mixer) : mixer_(std::move(mixer))
+{
+}
 
 TDirectSound::~TDirectSound()
 {
@@ -156,8 +158,8 @@ bool TDirectSoundBuffer::CreatePrimary()
     MixResult result = MixOk;
     auto made = sound.createBuffer(sound.outputFormat(), 0, DSBCaps::PrimaryBuffer, &result);
     if (made) {
-        const auto block = makePCMWaveFormat(made->format().samplesPerSec, made->format().bitsPerSample,
-                                             made->format().channels);
+        const auto block =
+            makePCMWaveFormat(made->format().samplesPerSec, made->format().bitsPerSample, made->format().channels);
         adopt(std::move(made), block.data(), static_cast<int32_t>(block.size()));
     }
     const bool ok = Made();

@@ -65,7 +65,7 @@ public:
 
 protected:
     TDirectX() = default;
-    virtual void Check() {}
+    virtual void Check() { }
 
 private:
     int32_t dxResult_ = 0;
@@ -95,7 +95,7 @@ public:
     // The focus flag secondary buffers get: none here.
     virtual uint32_t FocusFlags() const { return 0; }
     // Brings lost buffers back; nothing to do for a bare device.
-    virtual void Restore() {}
+    virtual void Restore() { }
 
 private:
     friend class TDirectSoundBuffer;

@@ -87,8 +87,7 @@ public:
     // A new buffer sharing original's sound bytes (no copy) with its own
     // position and state, stopped at 0, starting with original's volume, pan
     // and frequency.
-    std::shared_ptr<MixerBuffer> duplicate(const std::shared_ptr<MixerBuffer>& original,
-                                           MixResult* result = nullptr);
+    std::shared_ptr<MixerBuffer> duplicate(const std::shared_ptr<MixerBuffer>& original, MixResult* result = nullptr);
 
     // Mixes the next frames of output (interleaved left, right).
     void render(int16_t* stereoOut, size_t frames);

@@ -103,8 +103,8 @@ bool MixerBuffer::takeLoss()
 
 void MixerBuffer::refreshEnded()
 {
-    if (playing_ &&
-        core_->report(static_cast<uint32_t>(slot_)).endedPlaySeq.load(std::memory_order_acquire) == playSeq_) {
+    if (playing_
+        && core_->report(static_cast<uint32_t>(slot_)).endedPlaySeq.load(std::memory_order_acquire) == playSeq_) {
         playing_ = false;
         looping_ = false;
     }
@@ -173,8 +173,8 @@ MixResult MixerBuffer::unlock(void* region1, uint32_t bytes1, void* region2, uin
         lockPending_ = false;
         return MixBufferLost;
     }
-    if (region1 != lockRegion1_ || bytes1 > lockBytes1_ || bytes2 > lockBytes2_ ||
-        (bytes2 > 0 && region2 != lockRegion2_))
+    if (region1 != lockRegion1_ || bytes1 > lockBytes1_ || bytes2 > lockBytes2_
+        || (bytes2 > 0 && region2 != lockRegion2_))
         return MixInvalidParam;
     lockPending_ = false;
     core_->publishWrites();
@@ -288,8 +288,8 @@ bool MixerBuffer::quiet()
     if (playSeq_ == 0)
         return true;
     const auto& report = core_->report(static_cast<uint32_t>(slot_));
-    return report.endedPlaySeq.load(std::memory_order_acquire) == playSeq_ ||
-           report.appliedSeq.load(std::memory_order_acquire) >= stopSeq_;
+    return report.endedPlaySeq.load(std::memory_order_acquire) == playSeq_
+        || report.appliedSeq.load(std::memory_order_acquire) >= stopSeq_;
 }
 
 MixResult MixerBuffer::setVolume(int32_t volume)
@@ -329,8 +329,8 @@ MixResult MixerBuffer::setFrequency(int32_t frequency)
         return MixBufferLost;
     if (!(flags_ & MixerFlags::ControlFrequency))
         return MixControlUnavailable;
-    if (frequency != MixerRange::FrequencyOriginal &&
-        (frequency < MixerRange::FrequencyMin || frequency > MixerRange::FrequencyMax))
+    if (frequency != MixerRange::FrequencyOriginal
+        && (frequency < MixerRange::FrequencyMin || frequency > MixerRange::FrequencyMax))
         return MixInvalidParam;
     if (!isPrimary()) {
         Command command;

@@ -23,7 +23,7 @@ struct SoundData;
 // mixer's latency after that stamp.  What the calls report (status,
 // settings, position) follows the calls at once.
 class MixerBuffer {
-    struct Key {};
+    struct Key { };
 
 public:
     ~MixerBuffer();
@@ -39,8 +39,8 @@ public:
     // unlock() hands the written bytes to the audio thread.  A stop is heard
     // only one latency after the call, so bytes rewritten right after a stop
     // may still be heard for that long.
-    MixResult lock(uint32_t offset, uint32_t bytes, void** region1, uint32_t* bytes1, void** region2,
-                   uint32_t* bytes2, uint32_t flags = 0);
+    MixResult lock(uint32_t offset, uint32_t bytes, void** region1, uint32_t* bytes1, void** region2, uint32_t* bytes2,
+                   uint32_t flags = 0);
     // Ends the pending lock; the pointers must be those lock() gave.
     MixResult unlock(void* region1, uint32_t bytes1, void* region2 = nullptr, uint32_t bytes2 = 0);
 

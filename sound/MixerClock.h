@@ -19,7 +19,9 @@ public:
     using time_point = std::chrono::steady_clock::time_point;
 
     explicit ManualClock(time_point start = time_point(std::chrono::hours(1)))
-        : now_(std::make_shared<time_point>(start)) {}
+        : now_(std::make_shared<time_point>(start))
+    {
+    }
 
     time_point now() const { return *now_; }
     void set(time_point t) { *now_ = t; }

@@ -9,8 +9,7 @@ namespace {
 
 constexpr uint64_t kUnitStep = uint64_t(1) << 32;
 constexpr uint64_t kFractionMask = kUnitStep - 1;
-template <int Bits>
-inline float sampleAt(const uint8_t* data, size_t index)
+template <int Bits> inline float sampleAt(const uint8_t* data, size_t index)
 {
     if constexpr (Bits == 16) {
         int16_t value;
@@ -25,8 +24,7 @@ inline float sampleAt(const uint8_t* data, size_t index)
 // Adds count output frames of one voice to mix (interleaved stereo floats in
 // 16-bit units) and advances it.  Returns true when a one-shot voice ran off
 // its end.
-template <int Bits, int Channels>
-bool mixVoice(Voice& voice, float* mix, uint32_t count)
+template <int Bits, int Channels> bool mixVoice(Voice& voice, float* mix, uint32_t count)
 {
     const uint8_t* data = voice.bytes;
     const uint32_t frames = voice.frames;
@@ -111,11 +109,11 @@ bool mixAny(Voice& voice, float* mix, uint32_t count)
 
 bool formatSupported(const PcmFormat& format)
 {
-    return format.formatTag == PcmFormat::TagPcm && (format.channels == 1 || format.channels == 2) &&
-           (format.bitsPerSample == 8 || format.bitsPerSample == 16) &&
-           format.blockAlign == format.channels * (format.bitsPerSample / 8) &&
-           format.samplesPerSec >= uint32_t(MixerRange::FrequencyMin) &&
-           format.samplesPerSec <= uint32_t(MixerRange::FrequencyMax);
+    return format.formatTag == PcmFormat::TagPcm && (format.channels == 1 || format.channels == 2)
+        && (format.bitsPerSample == 8 || format.bitsPerSample == 16)
+        && format.blockAlign == format.channels * (format.bitsPerSample / 8)
+        && format.samplesPerSec >= uint32_t(MixerRange::FrequencyMin)
+        && format.samplesPerSec <= uint32_t(MixerRange::FrequencyMax);
 }
 
 MixerCore::MixerCore(MixClock clock, uint32_t latencyFrames)

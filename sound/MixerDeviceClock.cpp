@@ -99,8 +99,8 @@ void DeviceClock::note(int64_t nowNs, uint64_t frames)
     if (frames > previousFrames) {
         const double step =
             kRateGain * std::clamp(edge, -kLinearNs, kLinearNs) / static_cast<double>(frames - previousFrames);
-        nsPerFrame_ = std::clamp(nsPerFrame_ + std::clamp(step, -kMaxRateStep, kMaxRateStep),
-                                 kNominalNsPerFrame * 0.9, kNominalNsPerFrame * 1.1);
+        nsPerFrame_ = std::clamp(nsPerFrame_ + std::clamp(step, -kMaxRateStep, kMaxRateStep), kNominalNsPerFrame * 0.9,
+                                 kNominalNsPerFrame * 1.1);
     }
     anchorNs_ = here + shift;
     anchorFrames_ = frames;

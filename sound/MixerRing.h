@@ -9,10 +9,9 @@ namespace dt::mixer_detail {
 // A bounded single-producer, single-consumer queue.  Its slots are made
 // once; pushing and popping move values in and out without allocating, so
 // the audio thread may use either end.
-template <typename T>
-class SpscRing {
+template <typename T> class SpscRing {
 public:
-    explicit SpscRing(size_t capacity) : slots_(new T[capacity + 1]), size_(capacity + 1) {}
+    explicit SpscRing(size_t capacity) : slots_(new T[capacity + 1]), size_(capacity + 1) { }
 
     SpscRing(const SpscRing&) = delete;
     SpscRing& operator=(const SpscRing&) = delete;

@@ -46,7 +46,7 @@ constexpr uint32_t Looping = 0x4;
 
 // Units and ranges of the buffer settings.
 namespace MixerRange {
-constexpr int32_t VolumeMin = -10000;   // hundredths of a decibel
+constexpr int32_t VolumeMin = -10000; // hundredths of a decibel
 constexpr int32_t VolumeMax = 0;
 constexpr int32_t PanLeft = -10000;
 constexpr int32_t PanRight = 10000;

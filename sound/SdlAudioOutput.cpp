@@ -8,7 +8,9 @@
 
 namespace dt {
 
-SdlAudioOutput::SdlAudioOutput(SoundMixer& mixer) : mixer_(mixer) {}
+SdlAudioOutput::SdlAudioOutput(SoundMixer& mixer) : mixer_(mixer)
+{
+}
 
 SdlAudioOutput::~SdlAudioOutput()
 {

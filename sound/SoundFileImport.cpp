@@ -108,14 +108,15 @@ TWave convertSoundFile(const std::string& path)
         throw EWaveStreamError("Cannot read the sound file " + path + ": " + sf_strerror(nullptr));
     if (info.samplerate < ImportRateMin || info.samplerate > ImportRateMax)
         throw EWaveStreamError("The sound file " + path + " plays at " + intToStr(info.samplerate)
-                               + " frames per second; Drumtide plays sounds at " + intToStr(ImportRateMin)
-                               + " to " + intToStr(ImportRateMax) + " frames per second");
+                               + " frames per second; Drumtide plays sounds at " + intToStr(ImportRateMin) + " to "
+                               + intToStr(ImportRateMax) + " frames per second");
     if (info.channels < 1 || info.channels > 2)
         throw EWaveStreamError("The sound file " + path + " has " + intToStr(info.channels)
                                + " channels; Drumtide plays mono and stereo sounds");
     const auto channels = static_cast<size_t>(info.channels);
     auto tooLong = [&] {
-        return EWaveStreamError("The sound file " + path + " is too long for one sound (2 GB of 16-bit samples at most)");
+        return EWaveStreamError("The sound file " + path
+                                + " is too long for one sound (2 GB of 16-bit samples at most)");
     };
     if (info.frames > 0 && info.frames > MaxDataBytes / static_cast<int64_t>(2 * channels))
         throw tooLong();

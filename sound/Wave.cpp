@@ -18,8 +18,8 @@ uint16_t getU16(const uint8_t* p)
 
 uint32_t getU32(const uint8_t* p)
 {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16
+        | static_cast<uint32_t>(p[3]) << 24;
 }
 
 void putU16(uint8_t* p, uint16_t value)
@@ -143,8 +143,8 @@ void TWave::SetPCM(uint32_t samplesPerSec, uint16_t bitsPerSample, uint16_t chan
 
 bool operator==(const TWave& a, const TWave& b)
 {
-    return a.format_ == b.format_ && a.size_ == b.size_ &&
-           std::equal(a.data_.begin(), a.data_.begin() + a.size_, b.data_.begin());
+    return a.format_ == b.format_ && a.size_ == b.size_
+        && std::equal(a.data_.begin(), a.data_.begin() + a.size_, b.data_.begin());
 }
 
 void TWave::LoadFromFile(const std::string& path)

@@ -389,9 +389,8 @@ void TDXWaveList::SetDXSound(TDXSound* sound)
     }
     dxSound_ = sound;
     if (sound)
-        sound->RegisterNotifyEvent(this, [this](TDXSound& sender, TDXSoundNotifyEvent event) {
-            notified(sender, event);
-        });
+        sound->RegisterNotifyEvent(this,
+                                   [this](TDXSound& sender, TDXSoundNotifyEvent event) { notified(sender, event); });
 }
 
 void TDXWaveList::notified(TDXSound& sender, TDXSoundNotifyEvent event)

@@ -36,7 +36,7 @@ public:
     THashCollection& Collection() const { return *collection_; }
 
 protected:
-    explicit THashCollectionItem(THashCollection& collection) : collection_(&collection) {}
+    explicit THashCollectionItem(THashCollection& collection) : collection_(&collection) { }
 
 private:
     friend class THashCollection;
@@ -177,7 +177,7 @@ private:
 // The named sounds of a sound list: a kit.
 class TWaveCollection : public THashCollection {
 public:
-    explicit TWaveCollection(TDXWaveList* owner = nullptr) : owner_(owner) {}
+    explicit TWaveCollection(TDXWaveList* owner = nullptr) : owner_(owner) { }
 
     TWaveCollectionItem& Add();
     TWaveCollectionItem& Items(int index);
@@ -217,7 +217,7 @@ private:
 // buffers.
 class TDXWaveList {
 public:
-    TDXWaveList() : items_(this) {}
+    TDXWaveList() : items_(this) { }
     ~TDXWaveList();
     TDXWaveList(const TDXWaveList&) = delete;
     TDXWaveList& operator=(const TDXWaveList&) = delete;

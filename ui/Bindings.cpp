@@ -69,8 +69,7 @@ void bindButton(QAbstractButton* button, ButtonModel& model, UserDialogs& dialog
     apply();
     QObject::connect(&model, &ControlModel::changed, button, apply);
     if (onClick)
-        QObject::connect(button, &QAbstractButton::clicked, button,
-                         [&dialogs, onClick] { guarded(dialogs, onClick); });
+        QObject::connect(button, &QAbstractButton::clicked, button, [&dialogs, onClick] { guarded(dialogs, onClick); });
 }
 
 void bindLabel(QLabel* label, ButtonModel& model)
@@ -111,8 +110,7 @@ void bindList(QListWidget* list, ListModel& model, bool checkable)
     };
     apply();
     QObject::connect(&model, &ControlModel::changed, list, apply);
-    QObject::connect(list, &QListWidget::currentRowChanged, list,
-                     [&model](int row) { model.setItemIndex(row); });
+    QObject::connect(list, &QListWidget::currentRowChanged, list, [&model](int row) { model.setItemIndex(row); });
     if (checkable)
         QObject::connect(list, &QListWidget::itemChanged, list, [list, &model](QListWidgetItem* item) {
             model.setChecked(list->row(item), item->checkState() == Qt::Checked);

@@ -22,7 +22,9 @@ void show(const std::string& text)
 
 } // namespace
 
-GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+GuardedApplication::GuardedApplication(int& argc, char** argv) : QApplication(argc, argv)
+{
+}
 
 void GuardedApplication::setDialogs(UserDialogs* dialogs)
 {

@@ -28,7 +28,8 @@ IntroScreenView::IntroScreenView(TIntroScreen& intro, QWidget* parent)
     // which costs start-up time and memory: they are made only when there
     // is a video to play.
     if (!intro_.VideoPath.empty())
-        QMetaObject::invokeMethod(this, [this] { start(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { start(); }, Qt::QueuedConnection);
 }
 
 void IntroScreenView::start()

@@ -33,8 +33,7 @@ PatternGridView::PatternGridView(GridModel& model, int cellWidth, int cellHeight
         viewport()->update();
     });
     connect(&model_, &GridModel::focusRequested, this, [this] { setFocus(); });
-    connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(),
-            [this] { viewport()->update(); });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, viewport(), [this] { viewport()->update(); });
     updateScrollRange();
 }
 
@@ -86,8 +85,8 @@ void PatternGridView::paintEvent(QPaintEvent*)
     auto drawCell = [&](int column, int row) {
         const QRect r = cellRect(column, row);
         const bool isFixed = column < model_.fixedCols() || row < model_.fixedRows();
-        const bool selected = !isFixed && column >= selection.left && column <= selection.right
-                           && row >= selection.top && row <= selection.bottom;
+        const bool selected = !isFixed && column >= selection.left && column <= selection.right && row >= selection.top
+            && row <= selection.bottom;
         painter.fillRect(r.adjusted(0, 0, 1, 1), QColor(128, 128, 128));
         painter.fillRect(r, isFixed ? fixed : (selected ? palette().color(QPalette::Highlight) : background));
         painter.setPen(isFixed ? palette().color(QPalette::ButtonText)
@@ -151,14 +150,30 @@ void PatternGridView::keyPressEvent(QKeyEvent* event)
     int column = model_.col();
     int row = model_.row();
     switch (event->key()) {
-    case Qt::Key_Left: column = std::max(model_.fixedCols(), column - 1); break;
-    case Qt::Key_Right: column = std::min(model_.colCount() - 1, column + 1); break;
-    case Qt::Key_Up: row = std::max(model_.fixedRows(), row - 1); break;
-    case Qt::Key_Down: row = std::min(model_.rowCount() - 1, row + 1); break;
-    case Qt::Key_PageUp: row = std::max(model_.fixedRows(), row - verticalScrollBar()->pageStep()); break;
-    case Qt::Key_PageDown: row = std::min(model_.rowCount() - 1, row + verticalScrollBar()->pageStep()); break;
-    case Qt::Key_Home: row = model_.fixedRows(); break;
-    case Qt::Key_End: row = model_.rowCount() - 1; break;
+    case Qt::Key_Left:
+        column = std::max(model_.fixedCols(), column - 1);
+        break;
+    case Qt::Key_Right:
+        column = std::min(model_.colCount() - 1, column + 1);
+        break;
+    case Qt::Key_Up:
+        row = std::max(model_.fixedRows(), row - 1);
+        break;
+    case Qt::Key_Down:
+        row = std::min(model_.rowCount() - 1, row + 1);
+        break;
+    case Qt::Key_PageUp:
+        row = std::max(model_.fixedRows(), row - verticalScrollBar()->pageStep());
+        break;
+    case Qt::Key_PageDown:
+        row = std::min(model_.rowCount() - 1, row + verticalScrollBar()->pageStep());
+        break;
+    case Qt::Key_Home:
+        row = model_.fixedRows();
+        break;
+    case Qt::Key_End:
+        row = model_.rowCount() - 1;
+        break;
     default: {
         const QString text = event->text();
         if (text.size() == 1 && text[0].unicode() < 256 && onKeyPress)

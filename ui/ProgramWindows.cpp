@@ -1,12 +1,12 @@
 #include "ui/ProgramWindows.h"
 
 #include "app/Forms.h"
-#include "sequencer/Sequencer.h"
 #include "kits/KitListView.h"
 #include "kits/KitMakerView.h"
 #include "render/RenderWindowView.h"
 #include "samples/ExtraSamplesView.h"
 #include "samples/SampleEditorView.h"
+#include "sequencer/Sequencer.h"
 #include "ui/GridColorView.h"
 #include "ui/IntroScreenView.h"
 #include "ui/OptionsView.h"

@@ -25,8 +25,7 @@ public:
     SequenceView& main() const { return *main_; }
 
     // The view of a companion window, by its view class.
-    template <typename View>
-    View& view() const
+    template <typename View> View& view() const
     {
         for (const auto& window : companions_)
             if (auto* found = dynamic_cast<View*>(window.get()))

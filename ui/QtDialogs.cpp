@@ -44,8 +44,7 @@ QString toQtFilter(const std::string& filter)
     return entries.join(";;");
 }
 
-UserDialogs::Answer QtDialogs::message(const std::string& text, const std::string& caption,
-                                       Buttons buttons)
+UserDialogs::Answer QtDialogs::message(const std::string& text, const std::string& caption, Buttons buttons)
 {
     QMessageBox::StandardButtons shown = QMessageBox::Ok;
     if (buttons == Buttons::OkCancel)
@@ -64,8 +63,7 @@ UserDialogs::Answer QtDialogs::message(const std::string& text, const std::strin
         return Answer::Ok;
     default:
         // Closed without a button: the safe answer.
-        return buttons == Buttons::YesNo ? Answer::No
-             : buttons == Buttons::OkCancel ? Answer::Cancel : Answer::Ok;
+        return buttons == Buttons::YesNo ? Answer::No : buttons == Buttons::OkCancel ? Answer::Cancel : Answer::Ok;
     }
 }
 
@@ -101,7 +99,8 @@ std::optional<std::string> QtDialogs::saveFile(const FileRequest& request)
         // an extension gets the one of the type chosen.
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, extension](const QString& filter) {
             const qsizetype star = filter.indexOf(QStringLiteral("*."));
-            const QString chosen = star < 0 ? QString() : filter.mid(star + 2).section(QRegularExpression("[ );]"), 0, 0);
+            const QString chosen =
+                star < 0 ? QString() : filter.mid(star + 2).section(QRegularExpression("[ );]"), 0, 0);
             dialog.setDefaultSuffix(chosen.isEmpty() || chosen == QStringLiteral("*") ? extension : chosen.toLower());
         });
     }

@@ -12,7 +12,7 @@ namespace dt {
 // dialogs.  Texts cross here between the program's Latin-1 and Qt.
 class QtDialogs : public UserDialogs {
 public:
-    explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) {}
+    explicit QtDialogs(QWidget* parent = nullptr) : parent_(parent) { }
     void setParent(QWidget* parent) { parent_ = parent; }
 
     Answer message(const std::string& text, const std::string& caption, Buttons buttons) override;

@@ -4,32 +4,32 @@
 #include "common/HandlerGuard.h"
 #include "controls/BJKnobView.h"
 #include "sequencer/Sequencer.h"
+#include "ui/Artwork.h"
 #include "ui/Bindings.h"
 #include "ui/FileDrops.h"
 #include "ui/PatternGridView.h"
 #include "ui/RoundButton.h"
-#include "ui/Artwork.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
-#include <QUrl>
-#include <QKeyEvent>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QMimeData>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QPolygon>
-#include <QShortcut>
 #include <QProgressBar>
 #include <QRegion>
+#include <QShortcut>
 #include <QSpinBox>
 #include <QToolButton>
+#include <QUrl>
 
 namespace dt {
 
@@ -60,8 +60,7 @@ private:
 
 } // namespace
 
-SequenceView::SequenceView(TSequence& sequence, QWidget* parent)
-    : QWidget(parent), sequence_(sequence)
+SequenceView::SequenceView(TSequence& sequence, QWidget* parent) : QWidget(parent), sequence_(sequence)
 {
     setAttribute(Qt::WA_QuitOnClose, true);
     setWindowFlag(Qt::FramelessWindowHint, true);
@@ -89,9 +88,22 @@ SequenceView::SequenceView(TSequence& sequence, QWidget* parent)
 
     // The window's outline: diagonal corners and a notch down each side,
     // where the kit list and the extra samples drawer show through.
-    const QPolygon outline({{128, 0}, {412, 0}, {540, 80}, {540, 90}, {520, 90}, {520, 410},
-                            {540, 410}, {540, 420}, {412, 500}, {128, 500}, {0, 420}, {0, 410},
-                            {20, 410}, {20, 90}, {0, 90}, {0, 80}});
+    const QPolygon outline({{128, 0},
+                            {412, 0},
+                            {540, 80},
+                            {540, 90},
+                            {520, 90},
+                            {520, 410},
+                            {540, 410},
+                            {540, 420},
+                            {412, 500},
+                            {128, 500},
+                            {0, 420},
+                            {0, 410},
+                            {20, 410},
+                            {20, 90},
+                            {0, 90},
+                            {0, 80}});
     setMask(QRegion(outline, Qt::OddEvenFill));
 
     grid_ = new PatternGridView(sequence_.StringGrid1, 56, 14, this);
@@ -99,21 +111,18 @@ SequenceView::SequenceView(TSequence& sequence, QWidget* parent)
     UserDialogs& dialogs = sequence_.dialogs();
     grid_->onMouseUp = [this, &dialogs](Qt::MouseButton button) {
         const auto which = button == Qt::RightButton ? TSequence::MouseButton::Right
-                         : button == Qt::MiddleButton ? TSequence::MouseButton::Middle
-                                                      : TSequence::MouseButton::Left;
+            : button == Qt::MiddleButton             ? TSequence::MouseButton::Middle
+                                                     : TSequence::MouseButton::Left;
         guarded(dialogs, [this, which] { sequence_.StringGrid1MouseUp(which); });
     };
-    grid_->onKeyPress = [this, &dialogs](char key) {
-        guarded(dialogs, [this, key] { sequence_.FormKeyPress(key); });
-    };
+    grid_->onKeyPress = [this, &dialogs](char key) { guarded(dialogs, [this, key] { sequence_.FormKeyPress(key); }); };
     grid_->onKeyDown = [this, &dialogs](int key) {
         bool handled = false;
         guarded(dialogs, [&] { handled = sequence_.StringGrid1KeyDown(key == Qt::Key_Delete ? 46 : -1); });
         return handled;
     };
-    connect(&sequence_.StringGrid1, &ControlModel::changed, grid_, [this] {
-        grid_->resize(418, sequence_.StringGrid1.height());
-    });
+    connect(&sequence_.StringGrid1, &ControlModel::changed, grid_,
+            [this] { grid_->resize(418, sequence_.StringGrid1.height()); });
 
     // The render's progress, under the grid while a song is rendered.
     auto* progress = new QProgressBar(this);
@@ -362,8 +371,8 @@ namespace {
 TSequence::ChromeButton chromeButton(Qt::MouseButton button)
 {
     return button == Qt::LeftButton ? TSequence::ChromeButton::Left
-         : button == Qt::RightButton ? TSequence::ChromeButton::Right
-                                     : TSequence::ChromeButton::Middle;
+        : button == Qt::RightButton ? TSequence::ChromeButton::Right
+                                    : TSequence::ChromeButton::Middle;
 }
 
 } // namespace
@@ -396,8 +405,8 @@ void SequenceView::paintEvent(QPaintEvent* event)
     QWidget::paintEvent(event);
     QPainter(this).drawPixmap(0, 0, artwork(QStringLiteral("main-background")));
     // Raising the companions is not done inside the paint itself.
-    QMetaObject::invokeMethod(this, [this] { guarded(sequence_.dialogs(), [this] { sequence_.FormPaint(); }); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { guarded(sequence_.dialogs(), [this] { sequence_.FormPaint(); }); }, Qt::QueuedConnection);
 }
 
 void SequenceView::keyPressEvent(QKeyEvent* event)

@@ -21,8 +21,7 @@ const char kTaken = 'k';
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString& folder, QObject* parent)
-    : QObject(parent), name_(serverName(folder))
+SingleInstance::SingleInstance(const QString& folder, QObject* parent) : QObject(parent), name_(serverName(folder))
 {
 }
 

@@ -47,8 +47,9 @@ std::vector<std::string> filesToOpen(const QStringList& arguments)
 int main(int argc, char** argv)
 {
     if (!haveDisplay()) {
-        std::fprintf(stderr, "drumtide: no graphical display (DISPLAY is not set); "
-                             "start it from a desktop session or under Xvfb.\n");
+        std::fprintf(stderr,
+                     "drumtide: no graphical display (DISPLAY is not set); "
+                     "start it from a desktop session or under Xvfb.\n");
         return 1;
     }
     // The program places its own windows, which Wayland does not allow:

@@ -8,7 +8,7 @@
 namespace dt::art {
 
 struct Picture {
-    QString name;   // file name without ".png"
+    QString name; // file name without ".png"
     QImage image;
 };
 

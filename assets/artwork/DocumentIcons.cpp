@@ -59,8 +59,8 @@ QImage documentIcon(Document document, int size)
 
     // The sheet, its top right corner folded down.
     const double left = 20 * s, right = 108 * s, top = 6 * s, bottom = 122 * s, fold = 24 * s;
-    const QPainterPath sheet = polygonPath(QPolygonF(
-        {{left, top}, {right - fold, top}, {right, top + fold}, {right, bottom}, {left, bottom}}));
+    const QPainterPath sheet = polygonPath(
+        QPolygonF({{left, top}, {right - fold, top}, {right, top + fold}, {right, bottom}, {left, bottom}}));
     painter.fillPath(sheet.translated(0, 2 * s), QColor(0, 0, 0, 70));
     QLinearGradient paper(0, top, 0, bottom);
     paper.setColorAt(0, tone::plateLight);
@@ -83,8 +83,7 @@ QImage documentIcon(Document document, int size)
     const QRectF plateRect(28 * s, 48 * s, 72 * s, 66 * s);
     const QPainterPath plate = roundedRect(plateRect, 9 * s);
     const QImage texture = brushedMetal(QSize(size, size), tone::panel, 5, 3, 0x2d0);
-    emboss(painter, plate, QBrush(texture), true, size >= 96 ? 2 : 1, shade(tone::panelLight, 10),
-           tone::panelDark);
+    emboss(painter, plate, QBrush(texture), true, size >= 96 ? 2 : 1, shade(tone::panelLight, 10), tone::panelDark);
     // The button glyphs leave a margin around their sign; the pad grid
     // fills its square.
     const auto signArea = [&](double side) {

@@ -96,8 +96,7 @@ void addGrid(QImage& image, int pitch, int strength)
     }
 }
 
-void edge(QPainter& painter, const QPainterPath& path, bool raised, int depth, const QColor& light,
-          const QColor& dark)
+void edge(QPainter& painter, const QPainterPath& path, bool raised, int depth, const QColor& light, const QColor& dark)
 {
     // The path shifted down-right leaves out the band along the upper-left
     // edges; shifted up-left, the band along the lower-right ones.

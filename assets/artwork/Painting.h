@@ -48,8 +48,7 @@ void addGrid(QImage& image, int pitch, int strength);
 void emboss(QPainter& painter, const QPainterPath& path, const QBrush& fill, bool raised, int depth,
             const QColor& light, const QColor& dark);
 // Only the edge of `emboss`, leaving the inside as it is.
-void edge(QPainter& painter, const QPainterPath& path, bool raised, int depth, const QColor& light,
-          const QColor& dark);
+void edge(QPainter& painter, const QPainterPath& path, bool raised, int depth, const QColor& light, const QColor& dark);
 
 // A slotted screw head seen from above.
 void screw(QPainter& painter, QPointF centre, double radius, double slotDegrees);

@@ -113,9 +113,22 @@ QImage mainBackground()
     painter.setRenderHint(QPainter::Antialiasing);
 
     // The window's outline, with its far edges on the picture's last pixels.
-    const QPolygonF outline({{128, 0}, {412, 0}, {539, 80}, {539, 90}, {520, 90}, {520, 410}, {539, 410},
-                             {539, 420}, {412, 499}, {128, 499}, {0, 420}, {0, 410}, {20, 410}, {20, 90},
-                             {0, 90}, {0, 80}});
+    const QPolygonF outline({{128, 0},
+                             {412, 0},
+                             {539, 80},
+                             {539, 90},
+                             {520, 90},
+                             {520, 410},
+                             {539, 410},
+                             {539, 420},
+                             {412, 499},
+                             {128, 499},
+                             {0, 420},
+                             {0, 410},
+                             {20, 410},
+                             {20, 90},
+                             {0, 90},
+                             {0, 80}});
     const QPainterPath shape = polygonPath(outline);
     QPainterPath whole;
     whole.addRect(0, 0, size.width(), size.height());
@@ -136,8 +149,7 @@ QImage mainBackground()
 
     // The tempo section: knob, its scale and the BPM readout on one plate.
     const QPointF delay(430.5, 82.5);
-    labelPlate(painter, polygonPath(QPolygonF({{400, 50}, {480, 50}, {500, 62.5}, {500, 114}, {400, 114}})),
-               metal);
+    labelPlate(painter, polygonPath(QPolygonF({{400, 50}, {480, 50}, {500, 62.5}, {500, 114}, {400, 114}})), metal);
     socket(painter, delay, 24.5);
     knobScale(painter, delay, 26, 28.5, 11, QColor(0x22, 0x24, 0x28), 1.2);
 
@@ -150,8 +162,7 @@ QImage mainBackground()
     well(painter, roundedRect(QRectF(483, 206, 32, 162), 16));
 
     // The row under the grid: captions and edit boxes on one plate.
-    labelPlate(painter, polygonPath(QPolygonF({{134, 449}, {420, 449}, {420, 488}, {410, 494}, {134, 494}})),
-               metal);
+    labelPlate(painter, polygonPath(QPolygonF({{134, 449}, {420, 449}, {420, 488}, {410, 494}, {134, 494}})), metal);
 
     const QPointF sockets[] = {buttonCentre(220, 60),  buttonCentre(220, 96),  buttonCentre(68, 132),
                                buttonCentre(372, 132), buttonCentre(196, 460), buttonCentre(316, 460)};
@@ -233,8 +244,9 @@ QImage programIcon(int size)
     const double pad = 17 * s;
     const double pitch = 21 * s;
     const double origin = 64 * s - (3 * pitch + pad) / 2;
-    well(painter, roundedRect(QRectF(origin - 5 * s, origin - 5 * s, 3 * pitch + pad + 10 * s,
-                                     3 * pitch + pad + 10 * s), 6 * s));
+    well(
+        painter,
+        roundedRect(QRectF(origin - 5 * s, origin - 5 * s, 3 * pitch + pad + 10 * s, 3 * pitch + pad + 10 * s), 6 * s));
     for (int row = 0; row < 4; ++row) {
         for (int column = 0; column < 4; ++column) {
             const QRectF rect(origin + column * pitch, origin + row * pitch, pad, pad);

@@ -18,8 +18,8 @@ void writePng(const QImage& image, const QString& path)
 {
     QImageWriter writer(path, "png");
     if (!writer.write(image))
-        throw std::runtime_error("Cannot create file " + path.toStdString() + ": " +
-                                 writer.errorString().toStdString());
+        throw std::runtime_error("Cannot create file " + path.toStdString() + ": "
+                                 + writer.errorString().toStdString());
 }
 
 // The resource list that embeds the pictures under ":/artwork/".
@@ -45,9 +45,8 @@ QImage contactSheet(const std::vector<dt::art::Picture>& pictures)
     std::vector<const dt::art::Picture*> order;
     for (const auto& picture : pictures)
         order.push_back(&picture);
-    std::stable_sort(order.begin(), order.end(), [](const auto* a, const auto* b) {
-        return a->image.height() > b->image.height();
-    });
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto* a, const auto* b) { return a->image.height() > b->image.height(); });
     int x = gap, y = gap, rowHeight = 0, width = 0;
     std::vector<QPoint> places;
     for (const auto* picture : order) {

@@ -51,8 +51,7 @@ std::vector<int16_t> snare()
     for (std::size_t i = 0; i < s.size(); ++i) {
         const double t = timeOf(i);
         const double bend = 1.0 + 0.35 * decay(t, 0.01);
-        const double body = (0.8 * low.next(185.0 * bend) + 0.45 * high.next(330.0 * bend))
-            * decay(t, 0.055);
+        const double body = (0.8 * low.next(185.0 * bend) + 0.45 * high.next(330.0 * bend)) * decay(t, 0.055);
         const double wires = wiresHigh.process(wiresLow.process(noise.next())) * decay(t, 0.1);
         s[i] = body + 1.1 * wires;
     }
@@ -183,8 +182,8 @@ std::vector<int16_t> tom(const TomShape& d)
     for (std::size_t i = 0; i < s.size(); ++i) {
         const double t = timeOf(i);
         const double hz = d.baseHz * (1.0 + 0.55 * decay(t, 0.07));
-        const double tone = fundamental.next(hz) * decay(t, d.tau)
-            + 0.25 * overtone.next(hz * 1.59) * decay(t, d.tau * 0.35);
+        const double tone =
+            fundamental.next(hz) * decay(t, d.tau) + 0.25 * overtone.next(hz * 1.59) * decay(t, d.tau * 0.35);
         s[i] = softClip(1.3 * tone) + 0.35 * stick.process(noise.next()) * decay(t, 0.012);
     }
     return finish(std::move(s), 0.001, d.seconds * 0.25);
@@ -290,13 +289,9 @@ std::vector<DrumVoice> synthesizeDrumKit()
     kit.push_back({"Mid Tom", tom({0.75, 132.0, 0.22, 0x7010000Bu}), 0});
     kit.push_back({"Hi Tom", tom({0.6, 182.0, 0.18, 0x7010000Cu}), 0});
     kit.push_back({"Cymbol1",
-                   cymbal({1.5, {264.0, 397.0, 478.0, 676.0, 705.0, 1043.0}, 0.45, 4200.0, 0.5, 0.6,
-                           0xC7B1000Cu}),
-                   0});
+                   cymbal({1.5, {264.0, 397.0, 478.0, 676.0, 705.0, 1043.0}, 0.45, 4200.0, 0.5, 0.6, 0xC7B1000Cu}), 0});
     kit.push_back({"Cymbol2",
-                   cymbal({1.2, {331.0, 466.0, 599.0, 817.0, 940.0, 1307.0}, 0.6, 3300.0, 0.32, 0.9,
-                           0xC7B2000Du}),
-                   0});
+                   cymbal({1.2, {331.0, 466.0, 599.0, 817.0, 940.0, 1307.0}, 0.6, 3300.0, 0.32, 0.9, 0xC7B2000Du}), 0});
     kit.push_back({"Ride", ride(), 0});
     kit.push_back({"Cowbell", cowbell(), 0});
     kit.push_back({"Shaker", shaker(), 0});

@@ -28,7 +28,9 @@ double softClip(double x)
     return x * (27.0 + x2) / (27.0 + 9.0 * x2);
 }
 
-Noise::Noise(uint32_t seed) : state_(seed != 0 ? seed : 0x9E3779B9u) {}
+Noise::Noise(uint32_t seed) : state_(seed != 0 ? seed : 0x9E3779B9u)
+{
+}
 
 double Noise::next()
 {
@@ -132,8 +134,7 @@ std::size_t samplesOf(double seconds)
 
 } // namespace
 
-std::vector<int16_t> finish(Signal signal, double fadeInSeconds, double fadeOutSeconds,
-                            double peakDecibels)
+std::vector<int16_t> finish(Signal signal, double fadeInSeconds, double fadeOutSeconds, double peakDecibels)
 {
     const std::size_t n = signal.size();
     const std::size_t fadeIn = std::min(n, samplesOf(fadeInSeconds));

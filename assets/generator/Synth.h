@@ -13,7 +13,10 @@ using Signal = std::vector<double>;
 Signal makeSignal(double seconds);
 
 // Time in seconds of a sample index.
-inline double timeOf(std::size_t index) { return static_cast<double>(index) / kSampleRate; }
+inline double timeOf(std::size_t index)
+{
+    return static_cast<double>(index) / kSampleRate;
+}
 
 // exp(-t / tau): the decay of every envelope here.
 double decay(double t, double tau);
@@ -35,7 +38,7 @@ private:
 
 class SineOscillator {
 public:
-    explicit SineOscillator(double startPhase = 0.0) : phase_(startPhase) {}
+    explicit SineOscillator(double startPhase = 0.0) : phase_(startPhase) { }
     // The next sample at the given frequency; the frequency may change every
     // sample (pitch sweeps).
     double next(double frequency);
@@ -48,7 +51,7 @@ private:
 // which keeps the aliasing of the metallic clusters low.
 class SquareOscillator {
 public:
-    explicit SquareOscillator(double startPhase = 0.0) : phase_(startPhase) {}
+    explicit SquareOscillator(double startPhase = 0.0) : phase_(startPhase) { }
     double next(double frequency);
 
 private:
@@ -76,7 +79,6 @@ private:
 // fade-out that start and end at exactly zero, then scaling so the loudest
 // sample sits at peakDecibels below full scale.  A silent signal stays
 // silent.
-std::vector<int16_t> finish(Signal signal, double fadeInSeconds, double fadeOutSeconds,
-                            double peakDecibels = -3.0);
+std::vector<int16_t> finish(Signal signal, double fadeInSeconds, double fadeOutSeconds, double peakDecibels = -3.0);
 
 } // namespace dt::assets

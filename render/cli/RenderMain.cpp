@@ -3,10 +3,10 @@
 // run headless, so that the file is the one the program would write.
 
 #include "app/Forms.h"
+#include "common/ControlModels.h"
 #include "common/Errors.h"
 #include "common/Files.h"
 #include "common/Numbers.h"
-#include "common/ControlModels.h"
 #include "common/UserDialogs.h"
 #include "render/RenderWindow.h"
 #include "samples/SampleEditor.h"
@@ -25,43 +25,41 @@
 
 namespace {
 
-const char* const Usage =
-    "usage: drumtide-render [--kit KIT.dxg] [--from N] [--workdir DIR] INPUT OUT\n"
-    "       drumtide-render [--kit KIT.dxg] [--from N] [--workdir DIR] --stems FOLDER INPUT\n";
+const char* const Usage = "usage: drumtide-render [--kit KIT.dxg] [--from N] [--workdir DIR] INPUT OUT\n"
+                          "       drumtide-render [--kit KIT.dxg] [--from N] [--workdir DIR] --stems FOLDER INPUT\n";
 
-const char* const Help =
-    "Renders a song exactly as the program's \"Render song to wave\" does, or\n"
-    "exports it as a MIDI file or as stems.\n"
-    "\n"
-    "  INPUT          a song (.sng): its play list, and its sample slots' files,\n"
-    "                 frequencies and pans; or a pattern (.pat) of the working\n"
-    "                 folder: a song of that one pattern, with the sample slots\n"
-    "                 the pattern names\n"
-    "  OUT            the file to write (replaced whole, or left as it was); its\n"
-    "                 extension picks the type:\n"
-    "                   .wav (or any other)  16-bit stereo 44 100 Hz WAV\n"
-    "                   .flac                FLAC, the WAV's samples losslessly\n"
-    "                   .ogg                 Ogg Vorbis\n"
-    "                   .mp3                 MP3, where this machine's libsndfile\n"
-    "                                        writes it\n"
-    "                   .mid                 a Standard MIDI File (type 1, 480\n"
-    "                                        ticks per quarter): one track per\n"
-    "                                        grid channel, drums on channel 10\n"
-    "  --stems FOLDER write one 16-bit stereo WAV file per sound the song uses\n"
-    "                 (\"01 Kick.wav\", ...) into FOLDER (made when missing), each\n"
-    "                 the song's full length; mixed together they give the render\n"
-    "  --workdir DIR  the working folder, which holds the patterns, Blank.wav,\n"
-    "                 Panning.dat and temp/ (default: the current folder)\n"
-    "  --kit KIT.dxg  the drum kit, a path from the current folder (default:\n"
-    "                 power.dxg in the working folder)\n"
-    "  --from N       start at the Nth entry of the play list (default 1)\n"
-    "  --help         show this text\n"
-    "\n"
-    "Kit pans come from the working folder's Panning.dat when it is there;\n"
-    "sample slots play at full volume.  Sample files may be in any format\n"
-    "libsndfile reads (WAV, AIFF, FLAC, Ogg, Opus, MP3...).  The render's work\n"
-    "file and the copies in temp/ are written in the working folder.  Exit\n"
-    "status 0 on success.\n";
+const char* const Help = "Renders a song exactly as the program's \"Render song to wave\" does, or\n"
+                         "exports it as a MIDI file or as stems.\n"
+                         "\n"
+                         "  INPUT          a song (.sng): its play list, and its sample slots' files,\n"
+                         "                 frequencies and pans; or a pattern (.pat) of the working\n"
+                         "                 folder: a song of that one pattern, with the sample slots\n"
+                         "                 the pattern names\n"
+                         "  OUT            the file to write (replaced whole, or left as it was); its\n"
+                         "                 extension picks the type:\n"
+                         "                   .wav (or any other)  16-bit stereo 44 100 Hz WAV\n"
+                         "                   .flac                FLAC, the WAV's samples losslessly\n"
+                         "                   .ogg                 Ogg Vorbis\n"
+                         "                   .mp3                 MP3, where this machine's libsndfile\n"
+                         "                                        writes it\n"
+                         "                   .mid                 a Standard MIDI File (type 1, 480\n"
+                         "                                        ticks per quarter): one track per\n"
+                         "                                        grid channel, drums on channel 10\n"
+                         "  --stems FOLDER write one 16-bit stereo WAV file per sound the song uses\n"
+                         "                 (\"01 Kick.wav\", ...) into FOLDER (made when missing), each\n"
+                         "                 the song's full length; mixed together they give the render\n"
+                         "  --workdir DIR  the working folder, which holds the patterns, Blank.wav,\n"
+                         "                 Panning.dat and temp/ (default: the current folder)\n"
+                         "  --kit KIT.dxg  the drum kit, a path from the current folder (default:\n"
+                         "                 power.dxg in the working folder)\n"
+                         "  --from N       start at the Nth entry of the play list (default 1)\n"
+                         "  --help         show this text\n"
+                         "\n"
+                         "Kit pans come from the working folder's Panning.dat when it is there;\n"
+                         "sample slots play at full volume.  Sample files may be in any format\n"
+                         "libsndfile reads (WAV, AIFF, FLAC, Ogg, Opus, MP3...).  The render's work\n"
+                         "file and the copies in temp/ are written in the working folder.  Exit\n"
+                         "status 0 on success.\n";
 
 // The person the program would ask: the answers come from the command line,
 // and anything it would show goes to the error output.
@@ -97,7 +95,7 @@ public:
 // A progress bar on the error output, when that is a terminal.
 class ProgressLine {
 public:
-    explicit ProgressLine(bool shown) : shown_(shown) {}
+    explicit ProgressLine(bool shown) : shown_(shown) { }
 
     void update(int position, int maximum, const std::string& label)
     {
@@ -268,8 +266,8 @@ int run(const Options& options)
     dt::TForm1 render(forms);
     forms.Form1 = &render;
 
-    sequence.WorkingFolder = workdir.size() > 1 && workdir.back() == '/' ? workdir.substr(0, workdir.size() - 1)
-                                                                        : workdir;
+    sequence.WorkingFolder =
+        workdir.size() > 1 && workdir.back() == '/' ? workdir.substr(0, workdir.size() - 1) : workdir;
     sequence.KitFileName = kit;
     sequence.GetDrumLibrary();
     sequence.Delay.SetValue(60);

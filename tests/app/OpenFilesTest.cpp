@@ -98,8 +98,9 @@ TEST_F(OpenFilesTest, APatternWhoseNameIsTakenByAnotherIsRefused)
 
 TEST_F(OpenFilesTest, AKitOpensAsDrumKitLibraryWould)
 {
-    test::writeKit(elsewhere.file("other.dxg"), {"Cowbell", "Clap", "Tom", "Ride", "Crash", "Kick", "Snare", "HatA",
-                                                  "HatB", "Shaker", "Conga", "Bongo", "Rim", "Block", "Tamb", "Gong"});
+    test::writeKit(elsewhere.file("other.dxg"),
+                   {"Cowbell", "Clap", "Tom", "Ride", "Crash", "Kick", "Snare", "HatA", "HatB", "Shaker", "Conga",
+                    "Bongo", "Rim", "Block", "Tamb", "Gong"});
     openFile(program.forms, elsewhere.file("other.dxg"));
     EXPECT_EQ(s->ComboBox1.item(1), test::kitName("Cowbell"));
     EXPECT_EQ(s->KitFileName, "other.dxg");

@@ -7,7 +7,7 @@
 namespace dt {
 namespace {
 
-class WorkStateTest : public test::WorkFixture {};
+class WorkStateTest : public test::WorkFixture { };
 
 TEST_F(WorkStateTest, PutsBackGridPlayListAndSlotsExactly)
 {

@@ -176,10 +176,10 @@ TEST_F(DefaultKit, InstrumentsSitInTheirRegisters)
         double highHz;
     };
     const Case cases[] = {
-        {"Kick", 40, 250},       {"Short Kick", 40, 300}, {"Lo Tom", 60, 300},   {"Mid Tom", 80, 350},
-        {"Hi Tom", 120, 450},    {"Snare", 1000, 8000},   {"Clap", 800, 6000},   {"Cowbell", 400, 2500},
-        {"ClsHiat", 6000, 20000}, {"OpenHiat", 6000, 20000}, {"PedalHiat", 4000, 20000},
-        {"Cymbol1", 4000, 20000}, {"Cymbol2", 4000, 20000}, {"Shaker", 4000, 20000},
+        {"Kick", 40, 250},        {"Short Kick", 40, 300},   {"Lo Tom", 60, 300},        {"Mid Tom", 80, 350},
+        {"Hi Tom", 120, 450},     {"Snare", 1000, 8000},     {"Clap", 800, 6000},        {"Cowbell", 400, 2500},
+        {"ClsHiat", 6000, 20000}, {"OpenHiat", 6000, 20000}, {"PedalHiat", 4000, 20000}, {"Cymbol1", 4000, 20000},
+        {"Cymbol2", 4000, 20000}, {"Shaker", 4000, 20000},
     };
     double previousTom = 0.0;
     for (const Case& c : cases) {

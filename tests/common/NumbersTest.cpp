@@ -1,5 +1,5 @@
-#include "common/Errors.h"
 #include "common/Numbers.h"
+#include "common/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,12 @@ namespace {
 
 TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour)
 {
-    const struct { double in; int64_t out; } cases[] = {
-        {0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-0.5, 0}, {-1.5, -2}, {-2.5, -2},
-        {2.4999, 2}, {2.5001, 3}, {7200.0 / 60, 120}, {7200.0 / 64, 112}, {7200.0 / 48, 150},
+    const struct {
+        double in;
+        int64_t out;
+    } cases[] = {
+        {0.5, 0},   {1.5, 2},    {2.5, 2},    {3.5, 4},           {-0.5, 0},          {-1.5, -2},
+        {-2.5, -2}, {2.4999, 2}, {2.5001, 3}, {7200.0 / 60, 120}, {7200.0 / 64, 112}, {7200.0 / 48, 150},
     };
     for (const auto& c : cases)
         EXPECT_EQ(roundHalfEven(c.in), c.out) << c.in;
@@ -18,9 +21,12 @@ TEST(RoundHalfEven, HalvesGoToTheEvenNeighbour)
 
 TEST(StrToInt, AcceptsWhatThePlatformAccepted)
 {
-    const struct { const char* text; int32_t value; } cases[] = {
-        {"0", 0}, {"16", 16}, {"-2000", -2000}, {"+5", 5}, {"  42", 42}, {"$1F", 31},
-        {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
+    const struct {
+        const char* text;
+        int32_t value;
+    } cases[] = {
+        {"0", 0},     {"16", 16},  {"-2000", -2000},           {"+5", 5},
+        {"  42", 42}, {"$1F", 31}, {"2147483647", 2147483647}, {"-2147483648", INT32_MIN},
     };
     for (const auto& c : cases)
         EXPECT_EQ(strToInt(c.text), c.value) << c.text;

@@ -41,11 +41,14 @@ struct Knob {
 
 TEST(Knob, SetValueClampsIntoTheBoundsWhicheverIsLarger)
 {
-    const struct { Bounds bounds; double in; double out; } cases[] = {
-        {Tempo, 200, 140}, {Tempo, 2, 5}, {Tempo, 60, 60}, {Tempo, 140, 140}, {Tempo, 5, 5},
-        {Pan, 2500, 2000}, {Pan, -2001, -2000}, {Pan, -150, -150},
-        {Volume, -41, -40}, {Volume, 100.5, 100}, {Volume, 12.25, 12.25},
-        {Fixed, 1e9, 1e9}, {Fixed, -7, -7},
+    const struct {
+        Bounds bounds;
+        double in;
+        double out;
+    } cases[] = {
+        {Tempo, 200, 140},      {Tempo, 2, 5},       {Tempo, 60, 60},   {Tempo, 140, 140},  {Tempo, 5, 5},
+        {Pan, 2500, 2000},      {Pan, -2001, -2000}, {Pan, -150, -150}, {Volume, -41, -40}, {Volume, 100.5, 100},
+        {Volume, 12.25, 12.25}, {Fixed, 1e9, 1e9},   {Fixed, -7, -7},
     };
     for (const auto& c : cases) {
         Knob k(c.bounds);
@@ -99,13 +102,19 @@ TEST(Knob, ColoursRepaintAndTransparencyChangesTheShapeOnce)
 
 TEST(Knob, DraggingUpTurnsTowardsMaxValueBySensitivityPixelsForTheRange)
 {
-    const struct { Bounds bounds; int sensitivity; double start; int pressY; int moveY; double after; } cases[] = {
-        {Tempo, 200, 140, 300, 100, 5},     // the whole travel: 200 px up is -135
-        {Tempo, 200, 140, 300, 200, 72.5},  // half of it
-        {Tempo, 200, 60, 100, 120, 73.5},   // down turns back towards MinValue
-        {Pan, 100, 0, 50, 45, 200},         // 40 per pixel
-        {Pan, 100, 0, 50, 60, -400},
-        {Volume, 100, 0, 10, 10, 0},
+    const struct {
+        Bounds bounds;
+        int sensitivity;
+        double start;
+        int pressY;
+        int moveY;
+        double after;
+    } cases[] = {
+        {Tempo, 200, 140, 300, 100, 5},    // the whole travel: 200 px up is -135
+        {Tempo, 200, 140, 300, 200, 72.5}, // half of it
+        {Tempo, 200, 60, 100, 120, 73.5},  // down turns back towards MinValue
+        {Pan, 100, 0, 50, 45, 200},        // 40 per pixel
+        {Pan, 100, 0, 50, 60, -400},       {Volume, 100, 0, 10, 10, 0},
     };
     for (const auto& c : cases) {
         Knob k(c.bounds, c.sensitivity);
@@ -162,8 +171,14 @@ TEST(Knob, MovesWithoutAPressedButtonOnlyReportTheMove)
     int moves = 0, downs = 0, ups = 0;
     bool draggingAtDown = false, draggingAtUp = true;
     k.knob.OnMouseMove = [&] { ++moves; };
-    k.knob.OnMouseDown = [&] { ++downs; draggingAtDown = k.knob.Dragging(); };
-    k.knob.OnMouseUp = [&] { ++ups; draggingAtUp = k.knob.Dragging(); };
+    k.knob.OnMouseDown = [&] {
+        ++downs;
+        draggingAtDown = k.knob.Dragging();
+    };
+    k.knob.OnMouseUp = [&] {
+        ++ups;
+        draggingAtUp = k.knob.Dragging();
+    };
 
     k.knob.MouseMove(10);
     k.knob.MouseDown(TBJKnob::Button::Left, 10);
@@ -181,7 +196,10 @@ TEST(Knob, MovesWithoutAPressedButtonOnlyReportTheMove)
 
 TEST(Knob, KnobsThatCannotTurnIgnoreDrags)
 {
-    const struct { Bounds bounds; int sensitivity; } cases[] = {{Fixed, 100}, {Pan, 0}};
+    const struct {
+        Bounds bounds;
+        int sensitivity;
+    } cases[] = {{Fixed, 100}, {Pan, 0}};
     for (const auto& c : cases) {
         Knob k(c.bounds, c.sensitivity);
         k.knob.SetValue(10);
@@ -194,10 +212,14 @@ TEST(Knob, KnobsThatCannotTurnIgnoreDrags)
 
 TEST(Knob, TheIndicatorSweepsClockwiseFromLowerLeftToLowerRight)
 {
-    const struct { double value; double angle; QLine line; } cases[] = {
-        {140, 0.5, QLine(19, 29, 15, 37)},                         // lower left
-        {72.5, std::numbers::pi, QLine(22, 15, 22, 6)},            // straight up
-        {5, 2 * std::numbers::pi - 0.5, QLine(26, 29, 30, 37)},    // lower right
+    const struct {
+        double value;
+        double angle;
+        QLine line;
+    } cases[] = {
+        {140, 0.5, QLine(19, 29, 15, 37)},                      // lower left
+        {72.5, std::numbers::pi, QLine(22, 15, 22, 6)},         // straight up
+        {5, 2 * std::numbers::pi - 0.5, QLine(26, 29, 30, 37)}, // lower right
     };
     for (const auto& c : cases) {
         Knob k(Tempo);
@@ -211,11 +233,12 @@ TEST(Knob, TheIndicatorSweepsClockwiseFromLowerLeftToLowerRight)
 
 TEST(MixColors, MixesEachChannelRoundingHalvesToEven)
 {
-    const struct { int c1, w1, c2, w2, out; } cases[] = {
-        {0x000000, 1, 0xF0F0F0, 2, 0xA0A0A0},
-        {0xFFFFFF, 1, 0x000000, 1, 0x808080},     // 127.5 goes to 128
-        {0x030201, 1, 0x000000, 1, 0x020100},     // 0.5 -> 0, 1 -> 1, 1.5 -> 2
-        {0x0000FF, 2, 0xFF0000, 1, 0x5500AA},     // channels do not bleed
+    const struct {
+        int c1, w1, c2, w2, out;
+    } cases[] = {
+        {0x000000, 1, 0xF0F0F0, 2, 0xA0A0A0}, {0xFFFFFF, 1, 0x000000, 1, 0x808080}, // 127.5 goes to 128
+        {0x030201, 1, 0x000000, 1, 0x020100},                                       // 0.5 -> 0, 1 -> 1, 1.5 -> 2
+        {0x0000FF, 2, 0xFF0000, 1, 0x5500AA},                                       // channels do not bleed
         {0x808080, 3, 0x808080, 5, 0x808080},
     };
     for (const auto& c : cases)

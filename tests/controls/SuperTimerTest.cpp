@@ -193,7 +193,11 @@ TEST(SuperTimer, ATickQueuedWhenTheTimerIsStoppedFromOutsideIsDropped)
 
 TEST(SuperTimer, DestroyingARunningTimerEndsItsWorker)
 {
-    const struct { const char* state; uint16_t interval; bool waitForPendingTick; } cases[] = {
+    const struct {
+        const char* state;
+        uint16_t interval;
+        bool waitForPendingTick;
+    } cases[] = {
         {"waiting for a distant tick", 60000, false},
         {"waiting for a near tick", 20, false},
         {"handing a tick over", 20, true},
@@ -224,9 +228,7 @@ TEST(SuperTimer, ACountingUpTimerStopsItselfAtStopTick)
         events.push_back("tick");
         ticks.push_back(timer.Ticks());
     };
-    timer.OnStop = [&] {
-        events.push_back(timer.Enabled() ? "stop while enabled" : "stop");
-    };
+    timer.OnStop = [&] { events.push_back(timer.Enabled() ? "stop while enabled" : "stop"); };
     timer.SetEnabled(true);
     ASSERT_TRUE(runEventsUntil([&] { return !events.empty() && events.back() != "tick"; }));
 
@@ -284,7 +286,10 @@ TEST(SuperTimer, ACountingDownTimerStopsWhenNothingIsLeft)
 TEST(SuperTimer, ATickHandledLateStillSoundsAtItsDueFrame)
 {
     using std::chrono::steady_clock;
-    const struct { int handledLateMs; bool onItsFrame; } cases[] = {{0, true}, {20, true}, {60, false}};
+    const struct {
+        int handledLateMs;
+        bool onItsFrame;
+    } cases[] = {{0, true}, {20, true}, {60, false}};
     for (const auto& c : cases) {
         ManualClock clock(steady_clock::now());
         SoundMixer mixer(clock.function());
@@ -334,8 +339,8 @@ TEST(SuperTimer, ATickHandledLateStillSoundsAtItsDueFrame)
         for (size_t f = 0; f < out.size() / 2 && onset < 0; ++f)
             if (out[2 * f] != 0)
                 onset = static_cast<int64_t>(f);
-        const int64_t expected = c.onItsFrame ? std::llround(frameOf(due)) + mixer.latencyFrames()
-                                              : static_cast<int64_t>(callFrame);
+        const int64_t expected =
+            c.onItsFrame ? std::llround(frameOf(due)) + mixer.latencyFrames() : static_cast<int64_t>(callFrame);
         EXPECT_EQ(onset, expected) << "handled " << c.handledLateMs << " ms late";
         EXPECT_EQ(mixer.lateStarts(), c.onItsFrame ? 0u : 1u) << "handled " << c.handledLateMs << " ms late";
     }

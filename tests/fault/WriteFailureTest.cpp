@@ -222,8 +222,7 @@ TEST_F(WriteFailure, RenderedWav)
             output.SetUseFile(true);
         }
         expectOldFileSurvives(
-            "song.wav", [&] { output.SaveToFile(folder.file("song.wav")); },
-            [&] { output.SetSample(1, 100, -77); });
+            "song.wav", [&] { output.SaveToFile(folder.file("song.wav")); }, [&] { output.SetSample(1, 100, -77); });
     }
 }
 

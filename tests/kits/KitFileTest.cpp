@@ -1,6 +1,6 @@
+#include "kits/KitFile.h"
 #include "common/Errors.h"
 #include "common/Stream.h"
-#include "kits/KitFile.h"
 #include "sound/WaveCollection.h"
 #include "tests/support/TempFolder.h"
 
@@ -103,8 +103,7 @@ Bytes saveBytes(const TWaveCollection& kit)
     return stream.Bytes();
 }
 
-template <class Error>
-void expectError(const std::function<void()>& action, const std::string& message)
+template <class Error> void expectError(const std::function<void()>& action, const std::string& message)
 {
     try {
         action();
@@ -214,8 +213,10 @@ TEST(KitFile, IntegersAndNamesTakeTheirSmallestForm)
         const Bytes bytes = saveBytes(kit);
         const std::string text(bytes.begin(), bytes.end());
         const size_t at = text.find("MaxPlayingCount") + 15;
-        EXPECT_EQ(Bytes(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + c.written.size())),
-                  c.written) << c.value;
+        EXPECT_EQ(
+            Bytes(bytes.begin() + static_cast<long>(at), bytes.begin() + static_cast<long>(at + c.written.size())),
+            c.written)
+            << c.value;
         EXPECT_EQ(bytes[at + c.written.size()], 9) << "Wave.WAVE follows " << c.value;
     }
 
@@ -259,21 +260,30 @@ TEST(KitFile, HandMadeFilesRead)
         std::function<KitBytes()> head;
     } heads[] = {
         {"as written", [] { return standardHead(); }},
-        {"wrong length field", [] {
+        {"wrong length field",
+         [] {
              KitBytes kit = resourceHeader("VEXALINWAVECOLLECTION", 0xFFFFFFFF);
              return objectStart(kit);
          }},
-        {"other resource name", [] {
+        {"other resource name",
+         [] {
              KitBytes kit = resourceHeader("KIT", 7);
              return objectStart(kit);
          }},
-        {"flag byte", [] {
+        {"flag byte",
+         [] {
              KitBytes kit = resourceHeader();
              return kit.raw("TPF0").b({0xF0}).name("TWaveCollectionComponent").name("").name("List").b({0x0E});
          }},
-        {"flag byte with position", [] {
+        {"flag byte with position",
+         [] {
              KitBytes kit = resourceHeader();
-             return kit.raw("TPF0").b({0xF2, 0x03, 0x10, 0x00}).name("TWaveCollectionComponent").name("Kit1").name("List").b({0x0E});
+             return kit.raw("TPF0")
+                 .b({0xF2, 0x03, 0x10, 0x00})
+                 .name("TWaveCollectionComponent")
+                 .name("Kit1")
+                 .name("List")
+                 .b({0x0E});
          }},
     };
     for (const auto& h : heads) {
@@ -342,15 +352,21 @@ TEST(KitFile, DamagedFilesGiveTheirErrorAndMessage)
         {"signature not TPF0", notTPF0, typeid(EFilerError), invalid},
         {"resource name without end", finished(longName), typeid(EFilerError), invalid},
         {"List is not a collection", finished(notCollection), typeid(EFilerError), invalid},
-        {"item does not start with 0x01", item([](KitBytes& k) { k.bytes.back() = 0x05; k.b({0x00}); }),
+        {"item does not start with 0x01", item([](KitBytes& k) {
+             k.bytes.back() = 0x05;
+             k.b({0x00});
+         }),
          typeid(EFilerError), invalid},
-        {"Looped as an integer", item([](KitBytes& k) { k.name("Looped").b({0x02, 0x01, 0x00}); }),
+        {"Looped as an integer", item([](KitBytes& k) {
+             k.name("Looped").b({0x02, 0x01, 0x00});
+         }),
          typeid(EFilerError), invalid},
-        {"Looped as another identifier",
-         item([](KitBytes& k) { k.name("Looped").b({0x07}).name("Maybe").b({0x00}); }), typeid(EFilerError),
-         invalid},
-        {"Name as a boolean", item([](KitBytes& k) { k.name("Name").b({0x09, 0x00}); }), typeid(EFilerError),
-         invalid},
+        {"Looped as another identifier", item([](KitBytes& k) { k.name("Looped").b({0x07}).name("Maybe").b({0x00}); }),
+         typeid(EFilerError), invalid},
+        {"Name as a boolean", item([](KitBytes& k) {
+             k.name("Name").b({0x09, 0x00});
+         }),
+         typeid(EFilerError), invalid},
         {"MaxPlayingCount as a string",
          item([](KitBytes& k) { k.name("MaxPlayingCount").b({0x06}).name("5").b({0x00}); }), typeid(EFilerError),
          invalid},
@@ -358,13 +374,15 @@ TEST(KitFile, DamagedFilesGiveTheirErrorAndMessage)
          typeid(EFilerError), invalid},
         {"a child object", child.bytes, typeid(EFilerError), invalid},
         {"Items at the top level", finished(topLevel), typeid(EFilerError), noProperty},
-        {"an item's Volume", item([](KitBytes& k) { k.name("Volume").b({0x02, 0x00, 0x00}); }),
+        {"an item's Volume", item([](KitBytes& k) {
+             k.name("Volume").b({0x02, 0x00, 0x00});
+         }),
          typeid(EFilerError), noProperty},
         {"another binary property", item([](KitBytes& k) { k.name("Wave.DATA").b({0x0A}).u32(0).b({0x00}); }),
          typeid(EFilerError), noProperty},
         {"a sound's block shorter than its image", finished(cut), typeid(EReadError), readError},
-        {"a sound that is not RIFF", item([&](KitBytes& k) { k.wave(riffx).b({0x00}); }),
-         typeid(EWaveStreamError), "Wave is invalid"},
+        {"a sound that is not RIFF", item([&](KitBytes& k) { k.wave(riffx).b({0x00}); }), typeid(EWaveStreamError),
+         "Wave is invalid"},
         {"a sound's length past the end", finished(hugeWave), typeid(EReadError), readError},
         {"a name's length past the end", finished(hugeName), typeid(EReadError), readError},
     };
@@ -409,8 +427,8 @@ TEST(KitFile, CutOrDamagedFilesFailCleanly)
                 loadBytes(damaged, kit);
                 ++loaded;
             } catch (const Exception& error) {
-                EXPECT_TRUE(messages.count(error.what())) << "byte " << at << " = " << int(value) << ": "
-                                                          << error.what();
+                EXPECT_TRUE(messages.count(error.what()))
+                    << "byte " << at << " = " << int(value) << ": " << error.what();
             } catch (const std::exception& error) {
                 ADD_FAILURE() << "byte " << at << " = " << int(value) << ": " << error.what();
             }

@@ -1,5 +1,5 @@
-#include "common/Errors.h"
 #include "sound/WaveCollection.h"
+#include "common/Errors.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +23,13 @@ TEST(WaveCollection, FindIgnoresLetterCaseLatin1Included)
         const char* asked;
         int index;
     } cases[] = {
-        {"snare     [ ]", 1}, {"SNARE     [ ]", 1}, {"kick      [ ]", 2}, {"\xE4RGER", 3},
-        {"\xC4RGER", 3}, {"HI-HAT", 4}, {"", 0},
+        {"snare     [ ]", 1},
+        {"SNARE     [ ]", 1},
+        {"kick      [ ]", 2},
+        {"\xE4RGER", 3},
+        {"\xC4RGER", 3},
+        {"HI-HAT", 4},
+        {"", 0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(kit.IndexOf(c.asked), c.index) << c.asked;

@@ -105,7 +105,8 @@ TEST_F(Patterns, SavingWithoutANameAsksForOne)
 
 TEST_F(Patterns, NamesThatLeaveTheWorkingFolderAreRefused)
 {
-    for (const std::string& bad : std::vector<std::string>{"../escape", "sub/dir", "back\\slash", "..", ".", std::string("nul\0x", 5)}) {
+    for (const std::string& bad :
+         std::vector<std::string>{"../escape", "sub/dir", "back\\slash", "..", ".", std::string("nul\0x", 5)}) {
         name(bad);
         EXPECT_THROW(s->BitBtn6Click(), EInvalidName) << bad;
         s->SongList.clear();
@@ -197,7 +198,7 @@ TEST_F(Patterns, DamagedFilesGiveTheirMessageAndKeepTheGrid)
     s->StringGrid1.setCell(1, 2, "Sample1");
     const struct {
         const char* what;
-        size_t line;   // replaced, or the cut position when text is null
+        size_t line; // replaced, or the cut position when text is null
         const char* text;
         const char* message;
         bool gridChanges;
@@ -334,7 +335,10 @@ TEST_F(Patterns, ClearingKeepsLabelsHeaderTempoAndSamples)
 // one becomes one; the count shown before does not matter.
 TEST_F(Patterns, LoopsBelowOneBecomeOne)
 {
-    const struct { int typed; int shown; } typed[] = {{0, 1}, {-3, 1}, {1, 1}, {2, 2}};
+    const struct {
+        int typed;
+        int shown;
+    } typed[] = {{0, 1}, {-3, 1}, {1, 1}, {2, 2}};
     for (const auto& c : typed) {
         s->Loop.setValue(5);
         s->Loop.setValue(c.typed);

@@ -10,15 +10,10 @@ TEST(MixerLevels, VolumeAndPanScaleTheChannels)
         int32_t volume, pan;
         double left, right;
     } cases[] = {
-        {0, 0, 1.0, 1.0},
-        {-600, 0, 0.5, 0.5},          // about -6 dB halves the amplitude
-        {-1200, 0, 0.25, 0.25},
-        {0, -10000, 1.0, 0.0},        // full left: the right is 100 dB down
-        {0, 10000, 0.0, 1.0},
-        {0, -600, 1.0, 0.5},          // the near side keeps its level
-        {0, 600, 0.5, 1.0},
-        {-600, 600, 0.25, 0.5},
-        {-10000, 0, 0.0, 0.0},
+        {0, 0, 1.0, 1.0},       {-600, 0, 0.5, 0.5},   // about -6 dB halves the amplitude
+        {-1200, 0, 0.25, 0.25}, {0, -10000, 1.0, 0.0}, // full left: the right is 100 dB down
+        {0, 10000, 0.0, 1.0},   {0, -600, 1.0, 0.5},   // the near side keeps its level
+        {0, 600, 0.5, 1.0},     {-600, 600, 0.25, 0.5}, {-10000, 0, 0.0, 0.0},
     };
     const int16_t source = 16000;
     for (const auto& c : cases) {
@@ -59,13 +54,9 @@ TEST(MixerLevels, FrequencySetsThePlayingLength)
         int32_t frequency;
         uint64_t length;
     } cases[] = {
-        {44100, 0, 1000},
-        {44100, 44100, 1000},
-        {44100, 88200, 500},   // doubled: half the length
-        {44100, 22050, 2000},
-        {22050, 0, 2000},      // 0 is the buffer's own rate
-        {88200, 0, 500},
-        {11025, 44100, 1000},
+        {44100, 0, 1000},     {44100, 44100, 1000}, {44100, 88200, 500}, // doubled: half the length
+        {44100, 22050, 2000}, {22050, 0, 2000},                          // 0 is the buffer's own rate
+        {88200, 0, 500},      {11025, 44100, 1000},
     };
     for (const auto& c : cases) {
         MixerRig rig;

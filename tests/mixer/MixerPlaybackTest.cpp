@@ -106,8 +106,8 @@ TEST(MixerPlayback, WritingBehindThePlayCursorKeepsARingGapless)
 {
     MixerRig rig;
     const uint32_t ring = 4096;
-    auto buffer = rig.mixer.createBuffer(PcmFormat::make(44100, 16, 1), 2 * ring, MixerFlags::ControlAll |
-                                                                                     MixerFlags::PrecisePlayCursor);
+    auto buffer = rig.mixer.createBuffer(PcmFormat::make(44100, 16, 1), 2 * ring,
+                                         MixerFlags::ControlAll | MixerFlags::PrecisePlayCursor);
     int16_t next = 1;
     uint32_t writeOffset = 0;
     auto fill = [&](uint32_t bytes) {

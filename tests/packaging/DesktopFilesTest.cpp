@@ -67,7 +67,8 @@ QMap<QString, MimeType> mimeTypes()
 // The values of one key of the configured desktop entry, split at ";".
 QStringList desktopEntry(const QString& key)
 {
-    const QString text = QString::fromUtf8(bytesOf(QString::fromLocal8Bit(DRUMTIDE_BINARY_DIR) + "/" + AppId + ".desktop"));
+    const QString text =
+        QString::fromUtf8(bytesOf(QString::fromLocal8Bit(DRUMTIDE_BINARY_DIR) + "/" + AppId + ".desktop"));
     for (const QString& line : text.split('\n'))
         if (line.startsWith(key + "="))
             return line.mid(key.size() + 1).split(';', Qt::SkipEmptyParts);

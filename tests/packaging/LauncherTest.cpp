@@ -51,7 +51,7 @@ Start launch(const std::string& from, const QStringList& arguments, std::optiona
     Start start;
     if (fields.size() < 2)
         return start;
-    fields.removeLast();  // after the last NUL
+    fields.removeLast(); // after the last NUL
     start.folder = QString::fromLocal8Bit(fields.takeFirst());
     for (const QByteArray& field : fields)
         start.arguments << QString::fromLocal8Bit(field);
@@ -71,12 +71,13 @@ TEST(Launcher, StartsTheProgramInTheWorkingFolderWithRelativeFilesMadeAbsolute)
 {
     test::TempFolder caller, home;
     const QString from = qs(caller.path());
-    const Start start = launch(caller.path(),
-                               {"Party.sng", "beats/Groove.pat", "/elsewhere/Kit.dxg", "My Song.sng", "../Up.wav"},
-                               home.path());
+    const Start start =
+        launch(caller.path(), {"Party.sng", "beats/Groove.pat", "/elsewhere/Kit.dxg", "My Song.sng", "../Up.wav"},
+               home.path());
     EXPECT_EQ(start.folder, qs(home.path()));
-    EXPECT_EQ(start.arguments, QStringList({from + "/Party.sng", from + "/beats/Groove.pat", "/elsewhere/Kit.dxg",
-                                            from + "/My Song.sng", from + "/../Up.wav"}));
+    EXPECT_EQ(start.arguments,
+              QStringList({from + "/Party.sng", from + "/beats/Groove.pat", "/elsewhere/Kit.dxg", from + "/My Song.sng",
+                           from + "/../Up.wav"}));
 }
 
 TEST(Launcher, PassesOptionsOnAndTakesEverythingAfterADoubleDashAsAFile)
@@ -116,8 +117,7 @@ TEST(Launcher, NeverReplacesAFileThatIsThere)
     launch(caller.path(), {}, home.path());
     EXPECT_EQ(home.read("Panning.dat"), "my own settings\r\n");
     EXPECT_EQ(home.read("power.dxg"), "my own kit");
-    EXPECT_EQ(bytesOf(qs(home.file("Blank.wav"))),
-              bytesOf(QString::fromLocal8Bit(DRUMTIDE_ASSETS_DIR) + "/Blank.wav"));
+    EXPECT_EQ(bytesOf(qs(home.file("Blank.wav"))), bytesOf(QString::fromLocal8Bit(DRUMTIDE_ASSETS_DIR) + "/Blank.wav"));
 }
 
 TEST(Launcher, WorksInDrumtideInTheHomeFolderWhenNoFolderIsNamed)

@@ -49,7 +49,7 @@ std::string testName(const ::testing::TestParamInfo<KeptInput>& info)
     return name;
 }
 
-class KeptInputReplay : public ::testing::TestWithParam<KeptInput> {};
+class KeptInputReplay : public ::testing::TestWithParam<KeptInput> { };
 
 TEST_P(KeptInputReplay, ReaderReportsOrAcceptsIt)
 {

@@ -86,7 +86,7 @@ TEST_F(CommandLine, ASongIsRenderedAsTheProgramRendersIt)
     s->SongList.setItemIndex(1);
     render("from2.wav");
     const Outcome from2 = run({"--from", "2", "--workdir", QString::fromStdString(folder.path()),
-                           QString::fromStdString(folder.file("song.sng")), "cli2.wav"});
+                               QString::fromStdString(folder.file("song.sng")), "cli2.wav"});
     EXPECT_EQ(from2.status, 0) << from2.errors;
     EXPECT_TRUE(folder.read("cli2.wav") == folder.read("from2.wav"));
 }
@@ -118,7 +118,8 @@ TEST_F(CommandLine, ExportsAsTheProgramExportsThem)
 
     const Outcome flac = run({"song.sng", "cli.flac"});
     EXPECT_EQ(flac.status, 0) << flac.errors;
-    EXPECT_TRUE(test::readSoundFile(folder.file("cli.flac")).samples == test::readRendered(folder.file("song.wav")).samples);
+    EXPECT_TRUE(test::readSoundFile(folder.file("cli.flac")).samples
+                == test::readRendered(folder.file("song.wav")).samples);
 
     const Outcome stems = run({"--stems", "cli-stems", "song.sng"});
     EXPECT_EQ(stems.status, 0) << stems.errors;
@@ -196,21 +197,35 @@ TEST_F(CommandLine, UsageErrorsSayWhatIsWrong)
         int status;
         std::string message;
     } cases[] = {
-        {"--from not a number", {"--from", "two", "a.pat", "out.wav"}, 2,
+        {"--from not a number",
+         {"--from", "two", "a.pat", "out.wav"},
+         2,
          "drumtide-render: --from takes a play-list entry number from 1 on, not 'two'\n"},
-        {"--from 0", {"--from", "0", "a.pat", "out.wav"}, 2,
+        {"--from 0",
+         {"--from", "0", "a.pat", "out.wav"},
+         2,
          "drumtide-render: --from takes a play-list entry number from 1 on, not '0'\n"},
-        {"--from negative", {"--from", "-3", "a.pat", "out.wav"}, 2,
+        {"--from negative",
+         {"--from", "-3", "a.pat", "out.wav"},
+         2,
          "drumtide-render: --from takes a play-list entry number from 1 on, not '-3'\n"},
-        {"unknown option", {"--speed", "2", "a.pat", "out.wav"}, 2,
+        {"unknown option",
+         {"--speed", "2", "a.pat", "out.wav"},
+         2,
          "drumtide-render: unknown option --speed; see --help\n"},
         {"no output", {"a.pat"}, 2, "drumtide-render: an input and an output file are needed; see --help\n"},
-        {"wrong extension", {"a.txt", "out.wav"}, 2,
+        {"wrong extension",
+         {"a.txt", "out.wav"},
+         2,
          "drumtide-render: the input " + here + "/a.txt is neither a song (.sng) nor a pattern (.pat)\n"},
-        {"pattern outside the working folder", {"elsewhere/c.pat", "out.wav"}, 1,
+        {"pattern outside the working folder",
+         {"elsewhere/c.pat", "out.wav"},
+         1,
          "drumtide-render: the pattern " + here + "/elsewhere/c.pat is not in the working folder " + here
              + " (use --workdir)\n"},
-        {"empty play list", {"empty.sng", "out.wav"}, 1,
+        {"empty play list",
+         {"empty.sng", "out.wav"},
+         1,
          "drumtide-render: the song " + here + "/empty.sng has an empty play list: nothing to render\n"},
     };
     folder.write("a.txt", "");

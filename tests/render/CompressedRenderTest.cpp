@@ -101,7 +101,6 @@ TEST_F(CompressedRender, LossyTypesKeepTheLengthAndLevel)
         EXPECT_EQ(energy(wav, 1), 0.0);
         EXPECT_NEAR(energy(sound.samples, 0) / energy(wav, 0), 1.0, 0.1);
         EXPECT_LT(energy(sound.samples, 1) / energy(wav, 0), 0.01);
-
     }
 }
 
@@ -128,8 +127,8 @@ TEST(RenderFileTypes, TheExtensionPicksTheType)
         const char* path;
         RenderFileType type;
     } cases[] = {
-        {"a.wav", RenderFileType::Wav},       {"a.WAV", RenderFileType::Wav},   {"a", RenderFileType::Wav},
-        {"a.flac.wav", RenderFileType::Wav},  {"a.FLAC", RenderFileType::Flac}, {"dir.ogg/a", RenderFileType::Wav},
+        {"a.wav", RenderFileType::Wav},       {"a.WAV", RenderFileType::Wav},       {"a", RenderFileType::Wav},
+        {"a.flac.wav", RenderFileType::Wav},  {"a.FLAC", RenderFileType::Flac},     {"dir.ogg/a", RenderFileType::Wav},
         {"a.ogg", RenderFileType::OggVorbis}, {"a.oga", RenderFileType::OggVorbis}, {"a.Mp3", RenderFileType::Mp3},
     };
     for (const auto& c : cases)

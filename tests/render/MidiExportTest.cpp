@@ -114,7 +114,8 @@ TEST_F(MidiExport, TheFileIsTypeOneWithATrackPerChannelOnChannelTen)
     ASSERT_EQ(midi.notes.size(), std::size(expected));
     EXPECT_EQ(midi.noteOffs, static_cast<int>(std::size(expected)));
     for (const auto& e : expected) {
-        const auto at = std::find_if(midi.notes.begin(), midi.notes.end(), [&](const auto& n) { return n.tick == e.tick && n.track == e.track; });
+        const auto at = std::find_if(midi.notes.begin(), midi.notes.end(),
+                                     [&](const auto& n) { return n.tick == e.tick && n.track == e.track; });
         ASSERT_NE(at, midi.notes.end()) << e.note;
         EXPECT_EQ(at->note, e.note);
         EXPECT_EQ(at->velocity, e.velocity) << e.note;
@@ -189,17 +190,57 @@ TEST(DrumNotes, NamesMapToGeneralMidiDrums)
         int note;
     } cases[] = {
         // The default kit.
-        {"Kick", 36}, {"Short Kick", 35}, {"Snare", 38}, {"Clap", 39}, {"ClsHiat", 42}, {"OpenHiat", 46},
-        {"PedalHiat", 44}, {"Rim Shot", 37}, {"Lo Tom", 45}, {"Mid Tom", 47}, {"Hi Tom", 50}, {"Cymbol1", 49},
-        {"Cymbol2", 57}, {"Ride", 51}, {"Cowbell", 56}, {"Shaker", 82},
+        {"Kick", 36},
+        {"Short Kick", 35},
+        {"Snare", 38},
+        {"Clap", 39},
+        {"ClsHiat", 42},
+        {"OpenHiat", 46},
+        {"PedalHiat", 44},
+        {"Rim Shot", 37},
+        {"Lo Tom", 45},
+        {"Mid Tom", 47},
+        {"Hi Tom", 50},
+        {"Cymbol1", 49},
+        {"Cymbol2", 57},
+        {"Ride", 51},
+        {"Cowbell", 56},
+        {"Shaker", 82},
         // Other spellings.
-        {"BD", 36}, {"Bass Drum", 36}, {"KICK 2", 36}, {"SD", 38}, {"Snare2", 38}, {"Closed HH", 42},
-        {"Hi-Hat", 42}, {"CH", 42}, {"Open H-H", 46}, {"OH", 46}, {"Pedal Hat", 44}, {"Side Stick", 37},
-        {"Rimshot", 37}, {"Floor Tom", 41}, {"Low Tom", 45}, {"High Tom", 50}, {"Tom", 47}, {"Crash", 49},
-        {"Crash 2", 57}, {"Ride Bell", 53}, {"Splash", 55}, {"China", 52}, {"Tambourine", 54}, {"Maracas", 70},
-        {"Claves", 75}, {"Conga", 63}, {"Bongo", 60}, {"Wood Block", 76}, {"Triangle", 81}, {"Cabasa", 69},
+        {"BD", 36},
+        {"Bass Drum", 36},
+        {"KICK 2", 36},
+        {"SD", 38},
+        {"Snare2", 38},
+        {"Closed HH", 42},
+        {"Hi-Hat", 42},
+        {"CH", 42},
+        {"Open H-H", 46},
+        {"OH", 46},
+        {"Pedal Hat", 44},
+        {"Side Stick", 37},
+        {"Rimshot", 37},
+        {"Floor Tom", 41},
+        {"Low Tom", 45},
+        {"High Tom", 50},
+        {"Tom", 47},
+        {"Crash", 49},
+        {"Crash 2", 57},
+        {"Ride Bell", 53},
+        {"Splash", 55},
+        {"China", 52},
+        {"Tambourine", 54},
+        {"Maracas", 70},
+        {"Claves", 75},
+        {"Conga", 63},
+        {"Bongo", 60},
+        {"Wood Block", 76},
+        {"Triangle", 81},
+        {"Cabasa", 69},
         // Unknown.
-        {"Zap", -1}, {"", -1}, {"Samp", -1},
+        {"Zap", -1},
+        {"", -1},
+        {"Samp", -1},
     };
     for (const auto& c : cases)
         EXPECT_EQ(drumNoteForName(c.name), c.note) << c.name;
@@ -216,8 +257,8 @@ TEST(DrumNotes, OthersAndSlotsTakeTheFreeNotes)
         list.push_back("Sample" + std::to_string(n));
     const struct {
         int index, note;
-    } cases[] = {{1, 88}, {2, 89}, {3, 36}, {4, 90}, {9, 95}, {10, 0}, {36, 26}, {37, 88},
-                 {kitLast + 1, 96}, {kitLast + 32, 127}};
+    } cases[] = {{1, 88}, {2, 89},  {3, 36},  {4, 90},           {9, 95},
+                 {10, 0}, {36, 26}, {37, 88}, {kitLast + 1, 96}, {kitLast + 32, 127}};
     for (const auto& c : cases)
         EXPECT_EQ(drumNoteOf(c.index, list, kitLast), c.note) << c.index;
 }

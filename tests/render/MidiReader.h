@@ -100,7 +100,7 @@ inline MidiFile readMidi(const std::string& bytes)
                 at += static_cast<size_t>(length);
                 if (type == 0x51 && length == 3)
                     midi.tempos[tick] = (static_cast<uint8_t>(data[0]) << 16) | (static_cast<uint8_t>(data[1]) << 8)
-                                      | static_cast<uint8_t>(data[2]);
+                        | static_cast<uint8_t>(data[2]);
                 else if (type == 0x03)
                     name = data;
                 else if (type == 0x2F)

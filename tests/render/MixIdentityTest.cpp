@@ -122,9 +122,9 @@ TEST_F(MixIdentity, CopiesThatAreNotPlainWaves)
     // before plays again), a block align of 0 (nothing).
     const std::string data = "data" + std::string("\x10\x00\x00\x00", 4) + std::string(16, '\x40');
     const std::string fmtMono = "fmt " + std::string("\x10\x00\x00\x00", 4)
-                              + std::string("\x01\x00\x01\x00\x44\xAC\x00\x00\x88\x58\x01\x00\x02\x00\x10\x00", 16);
+        + std::string("\x01\x00\x01\x00\x44\xAC\x00\x00\x88\x58\x01\x00\x02\x00\x10\x00", 16);
     const std::string fmtZero = "fmt " + std::string("\x10\x00\x00\x00", 4)
-                              + std::string("\x01\x00\x01\x00\x44\xAC\x00\x00\x88\x58\x01\x00\x00\x00\x10\x00", 16);
+        + std::string("\x01\x00\x01\x00\x44\xAC\x00\x00\x88\x58\x01\x00\x00\x00\x10\x00", 16);
     auto riff = [](const std::string& chunks) {
         const uint32_t size = static_cast<uint32_t>(chunks.size() + 4);
         std::string bytes = "RIFF";

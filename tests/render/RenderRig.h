@@ -81,7 +81,7 @@ inline std::string cell(const std::string& bare, char level = ' ')
 }
 
 struct TestPattern {
-    explicit TestPattern(std::string patternName = {}) : name(std::move(patternName)) {}
+    explicit TestPattern(std::string patternName = {}) : name(std::move(patternName)) { }
 
     std::string name;
     int steps = 16;
@@ -96,7 +96,8 @@ struct TestPattern {
 inline std::string patternText(const TestPattern& pattern)
 {
     std::vector<std::string> lines;
-    const std::vector<std::string> header = {pattern.name, "Length:", std::to_string(pattern.steps), "Time:", "4", "", ""};
+    const std::vector<std::string> header = {pattern.name, "Length:", std::to_string(pattern.steps), "Time:", "4",
+                                             "",           ""};
     lines.insert(lines.end(), header.begin(), header.end());
     lines.push_back("");
     for (int c = 1; c <= 6; ++c)
@@ -186,8 +187,11 @@ protected:
     // Kick left only, hat right only, and a few more to pick from.
     virtual std::vector<std::pair<std::string, TWave>> kitSounds()
     {
-        return {{"Kick", click(1000, 0)},    {"Snare", click(9000, 9000)}, {"ClsHiat", click(0, 100)},
-                {"Tone", pcm16(44100, 1, {3000, -3000, 3000, -3000})}, {"Last", click(900, 900)}};
+        return {{"Kick", click(1000, 0)},
+                {"Snare", click(9000, 9000)},
+                {"ClsHiat", click(0, 100)},
+                {"Tone", pcm16(44100, 1, {3000, -3000, 3000, -3000})},
+                {"Last", click(900, 900)}};
     }
 
     void SetUp() override
@@ -213,8 +217,7 @@ protected:
     // mixed window by window is mixed sound by sound as well, and the two
     // files must be the same bytes (unless a hook steers the render, which
     // would not repeat).
-    Rendered render(const std::string& file = "song.wav",
-                    TForm1::MixMethod method = TForm1::MixMethod::Windowed)
+    Rendered render(const std::string& file = "song.wav", TForm1::MixMethod method = TForm1::MixMethod::Windowed)
     {
         const int selected = s->SongList.itemIndex();
         form1->Method = method;

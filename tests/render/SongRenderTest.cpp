@@ -11,8 +11,8 @@ namespace {
 
 using test::cell;
 using test::kitName;
-using test::TestPattern;
 using test::Rendered;
+using test::TestPattern;
 using Method = TForm1::MixMethod;
 
 class SongRender : public test::RenderRig {

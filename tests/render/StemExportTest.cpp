@@ -69,7 +69,8 @@ TEST_F(StemExport, TheStemsAddUpToTheRender)
     slow.cells[{3, 1}] = "Sample1";
     const Song songs[] = {
         {"one pattern", {plain}, {"01 Kick.wav", "02 ClsHiat.wav"}},
-        {"a song", {plain, busy, slow, busy},
+        {"a song",
+         {plain, busy, slow, busy},
          {"01 Kick.wav", "02 Snare.wav", "03 ClsHiat.wav", "04 Tone.wav", "05 Last.wav", "06 Sample 1.wav",
           "07 Sample 2.wav"}},
     };
@@ -154,8 +155,8 @@ TEST(StemNames, PositionAndAFileNameOfTheSound)
         const char* name;
         const char* file;
     } cases[] = {
-        {1, "Kick", "01 Kick.wav"}, {12, "Rim Shot", "12 Rim Shot.wav"}, {117, "Sample 3", "117 Sample 3.wav"},
-        {2, "a/b\\c:d", "02 a_b_c_d.wav"}, {3, "..", "03 Sound.wav"}, {4, "", "04 Sound.wav"},
+        {1, "Kick", "01 Kick.wav"},        {12, "Rim Shot", "12 Rim Shot.wav"}, {117, "Sample 3", "117 Sample 3.wav"},
+        {2, "a/b\\c:d", "02 a_b_c_d.wav"}, {3, "..", "03 Sound.wav"},           {4, "", "04 Sound.wav"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(stemFileName(c.position, c.name), c.file) << c.name;

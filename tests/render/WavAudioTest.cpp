@@ -84,14 +84,12 @@ TEST_F(WavAudio, ChunksAreWalkedAsTheyCome)
         int64_t count;
     };
     const Case cases[] = {
-        {"fmt, another chunk, data", riff(chunk("fmt ", fmtBody(1, 22050, 16)) + chunk("LIST", "abcd") + data), 1,
-         5},
+        {"fmt, another chunk, data", riff(chunk("fmt ", fmtBody(1, 22050, 16)) + chunk("LIST", "abcd") + data), 1, 5},
         // The count uses the block align held before the late "fmt ":
         // Round(10 / 4) = 2.
         {"fmt after data", riff(data + chunk("fmt ", fmtBody(1, 22050, 16))), 1, 2},
         {"an 18-byte fmt", riff(chunk("fmt ", fmtBody(1, 22050, 16) + le16(0)) + data), 1, 5},
-        {"odd chunks are not padded", riff(chunk("fmt ", fmtBody(1, 22050, 16)) + chunk("odd ", "xyz") + data), 1,
-         5},
+        {"odd chunks are not padded", riff(chunk("fmt ", fmtBody(1, 22050, 16)) + chunk("odd ", "xyz") + data), 1, 5},
         {"a RIFF size that ends before data", riff(chunk("fmt ", fmtBody(1, 22050, 16)) + data, 4 + 24), 1, 0},
         {"a negative chunk size ends the walk",
          riff(chunk("fmt ", fmtBody(1, 22050, 16)) + "junk" + le32(0xFFFFFFF0u) + data), 1, 0},
@@ -111,8 +109,8 @@ TEST_F(WavAudio, WhatAFileDoesNotSupplyKeepsItsValue)
     const TWave loaded = load(riff(chunk("fmt ", fmtBody(1, 22050, 8)) + chunk("data", "abcdef")));
     ASSERT_EQ(loaded.SampleCount, 6);
 
-    for (const std::string& other : {std::string("not a wave at all"), std::string("RIFF") + le32(4) + "AVI ",
-                                     std::string()}) {
+    for (const std::string& other :
+         {std::string("not a wave at all"), std::string("RIFF") + le32(4) + "AVI ", std::string()}) {
         const TWave kept = load(other, loaded);
         EXPECT_TRUE(kept.SameContent(loaded)) << other;
     }
@@ -154,8 +152,8 @@ TEST_F(WavAudio, SamplesByChannelAndFrame)
         int32_t value;
         uint8_t stored;
     };
-    for (const Write w : {Write{-32640, 0}, Write{0, 128}, Write{32385, 255}, Write{382, 129}, Write{383, 130},
-                          Write{-32767, 0}}) {
+    for (const Write w :
+         {Write{-32640, 0}, Write{0, 128}, Write{32385, 255}, Write{382, 129}, Write{383, 130}, Write{-32767, 0}}) {
         bytes.SetSample(0, 0, w.value);
         EXPECT_EQ(bytes.Data[0], w.stored) << w.value;
     }
@@ -270,7 +268,10 @@ TEST_F(FileBacked, ALongSoundCrossesTheWindowWithoutASeam)
     // gain of pan 0.25, 0.75, make it 5000 x 0.5625 = 2812.5 + 0.5625 k,
     // rounded half to even.
     const int64_t edge = 22050 + 500000;
-    const struct { int64_t k; int16_t left; } nearEdge[] = {
+    const struct {
+        int64_t k;
+        int16_t left;
+    } nearEdge[] = {
         {-2, 2811}, {-1, 2812}, {0, 2812}, {1, 2813}, {2, 2814},
     };
     for (const auto& c : nearEdge)

@@ -57,7 +57,9 @@ protected:
 
 TEST_F(Samples, SlotButtonsStandInGroupsOfFour)
 {
-    const struct { int slot, top; } cases[] = {{1, 0}, {4, 75}, {5, 106}, {32, 817}};
+    const struct {
+        int slot, top;
+    } cases[] = {{1, 0}, {4, 75}, {5, 106}, {32, 817}};
     for (const auto& c : cases)
         EXPECT_EQ(TSamples::ButtonTop(c.slot), c.top) << c.slot;
     EXPECT_EQ(drawer->SampleButtons[6].caption(), "Sample 7");
@@ -157,7 +159,10 @@ TEST_F(Samples, ThePanKnobAndThePitchBarTuneTheSlotShown)
     slot(5).SetPan(-300);
     slot(5).SetFrequency(11025);
 
-    const struct { double knob; int pan; } pans[] = {
+    const struct {
+        double knob;
+        int pan;
+    } pans[] = {
         {-40, -4000}, {-7.5, -750}, {0, 0}, {33, 3300}, {40, 4000}, {55, 4000}, {-90, -4000},
     };
     for (const auto& c : pans) {
@@ -165,7 +170,10 @@ TEST_F(Samples, ThePanKnobAndThePitchBarTuneTheSlotShown)
         editor->PanTrackBar.OnChange();
         EXPECT_EQ(slot(6).Pan(), c.pan) << c.knob;
     }
-    const struct { int moved; int frequency; } pitches[] = {
+    const struct {
+        int moved;
+        int frequency;
+    } pitches[] = {
         {11025, 11025}, {44100, 44100}, {4410, 4410}, {30000, 30000}, {50000, 44100}, {1000, 4410},
     };
     for (const auto& c : pitches) {
@@ -288,7 +296,11 @@ TEST_F(KitMaker, SoundsAKitCannotPlayAreRefusedAndTheRowKept)
     s->KitMakeClick();
     const auto before = maker->DXWaveList1.Items().Items(3).Wave();
     // (Wider samples are converted: SoundFormatsTest.)
-    const struct { const char* name; uint16_t bits; uint16_t channels; } cases[] = {
+    const struct {
+        const char* name;
+        uint16_t bits;
+        uint16_t channels;
+    } cases[] = {
         {"zero.wav", 16, 0},
     };
     for (const auto& c : cases) {
@@ -319,7 +331,11 @@ TEST_F(KitMaker, NamesAreCutOrPaddedToTenCharacters)
     maker->DropFiles({writeTone("averylongsoundname.wav", 44100)});
     ASSERT_EQ(maker->Rows.size(), 17u);
     EXPECT_EQ(maker->Rows[16]->name.text(), "averylongs");
-    const struct { size_t row; const char* typed; const char* stored; } cases[] = {
+    const struct {
+        size_t row;
+        const char* typed;
+        const char* stored;
+    } cases[] = {
         {0, "ElevenChars", "ElevenChar[ ]"},
         {1, "Exactly10c", "Exactly10c[ ]"},
         {2, "Hi", "Hi        [ ]"},

@@ -109,8 +109,10 @@ TEST_F(SoundFormats, EachConvertsToSixteenBitsAtItsOwnRateAndChannels)
         const std::vector<double> expected = tone(kFrames, format.channels, floating);
         ASSERT_EQ(samples.size(), expected.size());
         for (size_t i = 0; i < samples.size(); ++i) {
-            const double ideal = std::clamp(std::nearbyint(std::clamp(expected[i], -1.0, 1.0) * 32768.0), -32768.0, 32767.0);
-            ASSERT_LE(std::abs(samples[i] - ideal), format.tolerance + (format.tolerance ? 0.0 : 1.0)) << "sample " << i;
+            const double ideal =
+                std::clamp(std::nearbyint(std::clamp(expected[i], -1.0, 1.0) * 32768.0), -32768.0, 32767.0);
+            ASSERT_LE(std::abs(samples[i] - ideal), format.tolerance + (format.tolerance ? 0.0 : 1.0))
+                << "sample " << i;
         }
         if (floating) {
             EXPECT_EQ(samples[0], 32767);
@@ -221,9 +223,11 @@ TEST_F(SoundFormats, RefusalsSayWhyAndChangeNothing)
         std::string message;
     } cases[] = {
         {"noise.flac", "Cannot read the sound file " + folder.file("noise.flac") + ": "},
-        {"fast.wav", "The sound file " + folder.file("fast.wav")
-                         + " plays at 250000 frames per second; Drumtide plays sounds at 100 to 200000 frames per second"},
-        {"surround.wav", "The sound file " + folder.file("surround.wav") + " has 3 channels; Drumtide plays mono and stereo sounds"},
+        {"fast.wav",
+         "The sound file " + folder.file("fast.wav")
+             + " plays at 250000 frames per second; Drumtide plays sounds at 100 to 200000 frames per second"},
+        {"surround.wav",
+         "The sound file " + folder.file("surround.wav") + " has 3 channels; Drumtide plays mono and stereo sounds"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

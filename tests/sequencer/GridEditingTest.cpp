@@ -167,8 +167,15 @@ TEST_F(GridEditing, OptionsWindowRefusesNegativeJumps)
     TForm2& options = *program.forms.Form2;
     s->CellJump1Click();
     EXPECT_TRUE(options.window.visible());
-    const struct { const char* typed; int jump; const char* shown; } cases[] = {
-        {"-5", 0, "0"}, {"3", 3, "3"}, {"abc", 0, "abc"}, {"0", 0, "0"},
+    const struct {
+        const char* typed;
+        int jump;
+        const char* shown;
+    } cases[] = {
+        {"-5", 0, "0"},
+        {"3", 3, "3"},
+        {"abc", 0, "abc"},
+        {"0", 0, "0"},
     };
     for (const auto& c : cases) {
         options.SpinEdit1.setText(c.typed);

@@ -26,9 +26,9 @@ protected:
 
 TEST_F(PatternGrid, EveryTimeBarEntryGivesItsLengthAndTime)
 {
-    const int expected[][2] = {{16, 4}, {16, 8}, {16, 16}, {8, 8}, {8, 4}, {8, 2}, {4, 4}, {4, 2},
-                               {12, 4}, {24, 4}, {24, 8}, {32, 16}, {32, 8}, {32, 4}, {64, 32}, {64, 16},
-                               {64, 8}, {64, 4}, {3, 3}, {9, 3}, {12, 3}, {15, 3}, {7, 4}, {7, 7}};
+    const int expected[][2] = {{16, 4}, {16, 8}, {16, 16}, {8, 8},   {8, 4},  {8, 2},  {4, 4},   {4, 2},
+                               {12, 4}, {24, 4}, {24, 8},  {32, 16}, {32, 8}, {32, 4}, {64, 32}, {64, 16},
+                               {64, 8}, {64, 4}, {3, 3},   {9, 3},   {12, 3}, {15, 3}, {7, 4},   {7, 7}};
     ASSERT_EQ(s->TimeBar.count(), 24);
     for (int i = 0; i < 24; ++i) {
         const std::string& entry = s->TimeBar.item(i);
@@ -52,7 +52,7 @@ TEST_F(PatternGrid, ApplyingSevenFourRelabelsTheGrid)
 TEST_F(PatternGrid, StepLabelsCountWithinTheTime)
 {
     const auto gridLabel = [this](int step) { return s->StringGrid1.cell(0, step + 1); };
-    const std::vector<std::string> sixteenByFour = {"1:0*", "2:1", "3:2",  "4:3",  "5:0*",  "6:1",  "7:2",  "8:3",
+    const std::vector<std::string> sixteenByFour = {"1:0*", "2:1",  "3:2",  "4:3",  "5:0*",  "6:1",  "7:2",  "8:3",
                                                     "9:0*", "10:1", "11:2", "12:3", "13:0*", "14:1", "15:2", "16:3"};
     const struct {
         const char* what;
@@ -61,23 +61,31 @@ TEST_F(PatternGrid, StepLabelsCountWithinTheTime)
         std::vector<std::pair<int, std::string>> steps; // empty: all of sixteenByFour
     } cases[] = {
         {"at start-up", [] {}, gridLabel, {}},
-        {"7 | 4", [this] { choose("7  | 4"); }, gridLabel,
+        {"7 | 4",
+         [this] { choose("7  | 4"); },
+         gridLabel,
          {{1, "1:0*"}, {2, "2:1"}, {3, "3:2"}, {4, "4:3"}, {5, "5:0*"}, {6, "6:1"}, {7, "7:2"}}},
         {"3 | 3", [this] { choose("3  | 3"); }, gridLabel, {{1, "1:0*"}, {2, "2:1"}, {3, "3:2"}}},
-        {"32 | 8", [this] { choose("32 | 8 "); }, gridLabel,
+        {"32 | 8",
+         [this] { choose("32 | 8 "); },
+         gridLabel,
          {{1, "1:0*"}, {8, "8:7"}, {9, "9:0*"}, {17, "17:0*"}, {32, "32:7"}}},
         {"64 | 32", [this] { choose("64 | 32"); }, gridLabel, {{32, "32:31"}, {33, "33:0*"}, {64, "64:31"}}},
-        {"Clear pattern keeps them", [this] { choose("7  | 4"); s->BitBtn7Click(); }, gridLabel,
+        {"Clear pattern keeps them",
+         [this] {
+             choose("7  | 4");
+             s->BitBtn7Click();
+         },
+         gridLabel,
          {{1, "1:0*"}, {2, "2:1"}, {3, "3:2"}, {4, "4:3"}, {5, "5:0*"}, {6, "6:1"}, {7, "7:2"}}},
-        {"a saved pattern file", [this] {
+        {"a saved pattern file",
+         [this] {
              choose("16 | 4");
              s->Edit2.setText("labels");
              s->BitBtn6Click();
          },
          // Line 7 (n + 1) of the file is step n's label.
-         [this](int step) {
-             return readLines(s->WorkingFolder + "/labels.pat").at(7 * static_cast<size_t>(step + 1));
-         },
+         [this](int step) { return readLines(s->WorkingFolder + "/labels.pat").at(7 * static_cast<size_t>(step + 1)); },
          {}},
     };
     for (const auto& c : cases) {
@@ -159,7 +167,10 @@ TEST_F(PatternGrid, ALevelThatIsNotADigitCannotBePlayed)
 
 TEST(TempoReadout, RoundsHalvesToEven)
 {
-    const struct { int delay; const char* readout; } cases[] = {
+    const struct {
+        int delay;
+        const char* readout;
+    } cases[] = {
         {60, "120"}, {48, "150"}, {64, "112"}, {140, "51"}, {5, "1440"},
     };
     for (const auto& c : cases)

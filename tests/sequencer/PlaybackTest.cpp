@@ -18,10 +18,7 @@ using test::kitName;
 
 class Playback : public test::ProgramTest {
 protected:
-    void prepareFolder() override
-    {
-        folder.write("tone.wav", test::blankWav());
-    }
+    void prepareFolder() override { folder.write("tone.wav", test::blankWav()); }
 
     TAudioFileStream& slot(int i) { return *program.forms.MainForm->SampleStreams[static_cast<size_t>(i)]; }
     void setLength(const char* entry)

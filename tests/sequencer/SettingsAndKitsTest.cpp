@@ -18,10 +18,7 @@ using test::kitName;
 
 class Started : public test::ProgramTest {
 protected:
-    void prepareFolder() override
-    {
-        folder.write("Panning.dat", test::panningFile({0, 0, -2000}, 0x102030, 0x405060));
-    }
+    void prepareFolder() override { folder.write("Panning.dat", test::panningFile({0, 0, -2000}, 0x102030, 0x405060)); }
 
     std::vector<std::string> settingsLines() { return readLines(folder.file("Panning.dat")); }
 };
@@ -70,8 +67,8 @@ TEST_F(Started, SwitchingKitsCarriesVolumeAndPanByPosition)
 
 TEST_F(Started, CancellingOrChoosingTheBareExtensionChangesNothing)
 {
-    for (const auto& answer : {std::optional<std::string>(), std::optional<std::string>(".dxg"),
-                               std::optional<std::string>("")}) {
+    for (const auto& answer :
+         {std::optional<std::string>(), std::optional<std::string>(".dxg"), std::optional<std::string>("")}) {
         dialogs.openAnswers.push_back(answer);
         EXPECT_TRUE(guarded(dialogs, [&] { s->SoundLibrary1Click(); }));
     }

@@ -84,8 +84,7 @@ Bytes dataOf(const TWave& wave)
     return Bytes(wave.Data(), wave.Data() + wave.Size());
 }
 
-template <class Error>
-void expectError(const std::function<void()>& action, const std::string& message)
+template <class Error> void expectError(const std::function<void()>& action, const std::string& message)
 {
     try {
         action();
@@ -105,7 +104,8 @@ TEST(WaveImage, ReadsFormatAndDataWhateverTheChunkOrder)
     } cases[] = {
         {"fmt then data", {{"fmt ", format}, {"data", data}}},
         {"data then fmt", {{"data", data}, {"fmt ", format}}},
-        {"other chunks around", {{"LIST", ramp(5)}, {"fmt ", format}, {"fact", ramp(4)}, {"data", data}, {"smpl", ramp(9)}}},
+        {"other chunks around",
+         {{"LIST", ramp(5)}, {"fmt ", format}, {"fact", ramp(4)}, {"data", data}, {"smpl", ramp(9)}}},
         {"odd chunk before fmt, unpadded", {{"junk", ramp(3)}, {"fmt ", format}, {"data", data}}},
     };
     for (const auto& c : cases) {
@@ -158,8 +158,10 @@ TEST(WaveImage, DamagedImagesFailWithTheirMessages)
         {"not RIFF", notRiff, false, "Wave is invalid"},
         {"not WAVE", notWave, false, "Wave is invalid"},
         {"header cut short", shortHeader, false, "Wave is invalid"},
-        {"data shorter than announced", riffFile({{"fmt ", format}, {"data", ramp(10), 11}}), true, "Stream read error"},
-        {"data announces 4 GB", riffFile({{"fmt ", format}, {"data", ramp(10), 0xFFFFFFF0}}), true, "Stream read error"},
+        {"data shorter than announced", riffFile({{"fmt ", format}, {"data", ramp(10), 11}}), true,
+         "Stream read error"},
+        {"data announces 4 GB", riffFile({{"fmt ", format}, {"data", ramp(10), 0xFFFFFFF0}}), true,
+         "Stream read error"},
         {"fmt shorter than announced", riffFile({{"fmt ", format, 40}}), true, "Stream read error"},
         {"fmt announces 4 GB", riffFile({{"fmt ", format, 0xFFFFFFFF}, {"data", ramp(4)}}), false, "Wave is invalid"},
         {"fmt announces 1 MB", riffFile({{"fmt ", Bytes(1 << 20)}, {"data", ramp(4)}}), false, "Wave is invalid"},

@@ -29,8 +29,7 @@ Bytes imageOf(const Bytes& data)
     return stream.Bytes();
 }
 
-template <class Error>
-void expectError(const std::function<void()>& action, const std::string& message)
+template <class Error> void expectError(const std::function<void()>& action, const std::string& message)
 {
     try {
         action();
@@ -135,8 +134,10 @@ TEST(WaveFileStream, FilesThatCannotBeOpenedOrCreated)
     test::TempFolder folder;
     const std::string missing = folder.file("none.wav");
     const std::string noFolder = folder.file("none/out.wav");
-    expectError<EFOpenError>([&] { TWaveFileStream(missing, FileStream::Mode::OpenRead); }, "Cannot open file " + missing);
-    expectError<EFCreateError>([&] { TWaveFileStream(noFolder, FileStream::Mode::Create); }, "Cannot create file " + noFolder);
+    expectError<EFOpenError>([&] { TWaveFileStream(missing, FileStream::Mode::OpenRead); },
+                             "Cannot open file " + missing);
+    expectError<EFCreateError>([&] { TWaveFileStream(noFolder, FileStream::Mode::Create); },
+                               "Cannot create file " + noFolder);
 }
 
 TEST(Streams, ShortTransfersThrowReadAndWriteErrors)

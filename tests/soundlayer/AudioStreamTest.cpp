@@ -30,7 +30,7 @@ struct MemoryWave {
     TWaveStream wave{bytes};
 
     explicit MemoryWave(const std::vector<uint8_t>& image) : bytes(image) { wave.Open(false); }
-    explicit MemoryWave(const TWave& image) : MemoryWave(test::wavBytes(image)) {}
+    explicit MemoryWave(const TWave& image) : MemoryWave(test::wavBytes(image)) { }
 };
 
 std::vector<unsigned char> fileBytes(const std::vector<uint8_t>& bytes)
@@ -237,7 +237,11 @@ TEST_F(AudioStreamTest, StopThenPlayResumesWhereItStopped)
 // player was stopped a moment before, as a Stop button then a play does.
 TEST_F(AudioStreamTest, ARestartPastTheRingNeverSoundsBytesFromTheWrongPosition)
 {
-    const struct { const char* name; int stampedBackMs; bool stopFirst; } cases[] = {
+    const struct {
+        const char* name;
+        int stampedBackMs;
+        bool stopFirst;
+    } cases[] = {
         {"restart at once", 0, false},
         {"restart stamped with a tick 5 ms back", 5, false},
         {"stop, then play again", 0, true},

@@ -53,8 +53,9 @@ TEST(SoundDevice, ListenersHearTheDeviceNewestFirst)
     log.handlers(*device);
 
     device->Initialize();
-    EXPECT_EQ(log.take(), (std::vector<std::string>{"B1", "A1", "OnInitializing", "B2", "A2", "OnInitialize",
-                                                    "B4", "A4", "OnRestore"}));
+    EXPECT_EQ(
+        log.take(),
+        (std::vector<std::string>{"B1", "A1", "OnInitializing", "B2", "A2", "OnInitialize", "B4", "A4", "OnRestore"}));
 
     int keyC = 0;
     listen(&keyC, "C");
@@ -277,17 +278,20 @@ TEST(SoundDevice, FailuresCarryTheirMessages)
         auto bytes = test::wavBytes(test::constantWave(100, 1000));
         return std::vector<unsigned char>(bytes.begin(), bytes.end());
     }());
-    expectFailure("player on a closed device", [&] { closedPlayer.SetFileName(folder.file("hit.wav")); },
-                  "IDirectSound not made");
+    expectFailure(
+        "player on a closed device", [&] { closedPlayer.SetFileName(folder.file("hit.wav")); },
+        "IDirectSound not made");
     EXPECT_EQ(closedPlayer.FileName(), "");
 
     auto& empty = list.Items().Add();
     empty.SetName("Empty");
     device.Initialize();
-    expectFailure("volume of an empty sound", [&] { empty.SetVolume(-500); }, "IDirectSoundBuffer not made");
+    expectFailure(
+        "volume of an empty sound", [&] { empty.SetVolume(-500); }, "IDirectSoundBuffer not made");
     EXPECT_NO_THROW(empty.Play(false)) << "an empty sound plays nothing";
     empty.SetLooped(true);
-    expectFailure("an empty looped sound", [&] { empty.Play(false); }, "IDirectSoundBuffer not made");
+    expectFailure(
+        "an empty looped sound", [&] { empty.Play(false); }, "IDirectSoundBuffer not made");
 
     auto& deep = list.Items().Add();
     deep.SetName("Deep");

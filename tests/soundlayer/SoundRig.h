@@ -127,8 +127,8 @@ inline std::vector<uint8_t> wavBytes(const TWave& wave)
 }
 
 // A RIFF WAVE image with the given 16-byte format fields and data bytes.
-inline std::vector<uint8_t> rawWav(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t blockAlign,
-                                   uint16_t bits, const std::vector<uint8_t>& data, uint32_t announcedData = 0)
+inline std::vector<uint8_t> rawWav(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t blockAlign, uint16_t bits,
+                                   const std::vector<uint8_t>& data, uint32_t announcedData = 0)
 {
     auto put16 = [](std::vector<uint8_t>& out, uint16_t v) {
         out.push_back(uint8_t(v));

@@ -9,8 +9,7 @@ namespace dt::test {
 
 // Runs action and expects it to fail with exactly this error class (not a
 // class derived from it) and this message.
-template <class Error, class Action>
-void expectError(Action&& action, const std::string& message)
+template <class Error, class Action> void expectError(Action&& action, const std::string& message)
 {
     try {
         action();

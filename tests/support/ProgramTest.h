@@ -20,7 +20,7 @@ protected:
     Program program{dialogs, 1024, 768};
     TSequence* s = nullptr;
 
-    virtual void prepareFolder() {}
+    virtual void prepareFolder() { }
 
     void SetUp() override
     {

@@ -4,8 +4,7 @@ namespace dt::test {
 
 namespace {
 
-template <typename T>
-T next(std::deque<T>& script, T fallback)
+template <typename T> T next(std::deque<T>& script, T fallback)
 {
     if (script.empty())
         return fallback;
@@ -16,8 +15,7 @@ T next(std::deque<T>& script, T fallback)
 
 } // namespace
 
-UserDialogs::Answer ScriptedDialogs::message(const std::string& text, const std::string& caption,
-                                             Buttons)
+UserDialogs::Answer ScriptedDialogs::message(const std::string& text, const std::string& caption, Buttons)
 {
     messages.push_back({text, caption});
     return next(answers, Answer::Ok);

@@ -25,8 +25,7 @@ TempFolder::~TempFolder()
     std::error_code error;
     if (!previous_.empty())
         std::filesystem::current_path(previous_, error);
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, error);
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, error);
     std::filesystem::remove_all(path_, error);
 }
 

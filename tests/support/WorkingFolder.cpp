@@ -57,8 +57,8 @@ std::vector<unsigned char> blankWav()
 const std::vector<std::string>& standardInstruments()
 {
     static const std::vector<std::string> names = {
-        "Kick", "Short Kick", "Snare", "Clap", "ClsHiat", "OpenHiat", "PedalHiat", "Lo Tom",
-        "Mid Tom", "Hi Tom", "Cymbol1", "Cymbol2", "Ride", "Cowbell", "Rim Shot", "Shaker",
+        "Kick",    "Short Kick", "Snare",   "Clap",    "ClsHiat", "OpenHiat", "PedalHiat", "Lo Tom",
+        "Mid Tom", "Hi Tom",     "Cymbol1", "Cymbol2", "Ride",    "Cowbell",  "Rim Shot",  "Shaker",
     };
     return names;
 }

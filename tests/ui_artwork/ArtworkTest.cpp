@@ -1,5 +1,5 @@
-#include "TempFolder.h"
 #include "ui/Artwork.h"
+#include "TempFolder.h"
 
 #include <QColor>
 #include <QDir>
@@ -24,7 +24,7 @@ struct Expected {
     const char* name;
     int width;
     int height;
-    bool opaque;  // a 24-bit picture with no alpha channel
+    bool opaque; // a 24-bit picture with no alpha channel
 };
 
 const Expected kPictures[] = {

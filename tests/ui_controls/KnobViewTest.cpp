@@ -75,7 +75,12 @@ TEST(KnobView, StaysSquare)
 
 TEST(KnobView, PaintsTheIndicatorWhereTheValuePoints)
 {
-    const struct { double value; const char* where; QPoint on; QPoint off; } cases[] = {
+    const struct {
+        double value;
+        const char* where;
+        QPoint on;
+        QPoint off;
+    } cases[] = {
         {72.5, "up", QPoint(21, 10), QPoint(21, 34)},
         {140, "lower left", QPoint(16, 33), QPoint(28, 33)},
         {5, "lower right", QPoint(28, 33), QPoint(16, 33)},

@@ -84,10 +84,12 @@ TEST_F(ButtonsJourney, ThePlayListPlaysWithItsButtons)
     EXPECT_FALSE(s->PerPatternSpeed) << "global speed";
     click(button("BitBtn12"));
     EXPECT_TRUE(s->PerPatternSpeed);
-    const auto names = heardAfter([&] {
-        click(button("BitBtn7"));
-        waitFor([&] { return s->BitBtn3.enabled(); }, 5000);
-    }, 200);
+    const auto names = heardAfter(
+        [&] {
+            click(button("BitBtn7"));
+            waitFor([&] { return s->BitBtn3.enabled(); }, 5000);
+        },
+        200);
     EXPECT_EQ(names, (std::vector<std::string>{"Kick", "Ride"}));
 
     click(button("BitBtn8"));

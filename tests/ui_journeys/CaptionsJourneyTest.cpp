@@ -31,10 +31,10 @@ QRect captionRect(QWidget* widget, const QString& text)
     const QFontMetrics metrics(widget->font());
     if (auto* label = qobject_cast<QLabel*>(widget)) {
         const QSize size = label->textFormat() == Qt::RichText || Qt::mightBeRichText(text)
-                             ? label->sizeHint() - QSize(2 * label->margin(), 2 * label->margin())
-                             : metrics.size(Qt::TextSingleLine, text);
-        const QRect inside = QStyle::alignedRect(label->layoutDirection(), label->alignment(), size,
-                                                 label->contentsRect());
+            ? label->sizeHint() - QSize(2 * label->margin(), 2 * label->margin())
+            : metrics.size(Qt::TextSingleLine, text);
+        const QRect inside =
+            QStyle::alignedRect(label->layoutDirection(), label->alignment(), size, label->contentsRect());
         return QRect(widget->mapTo(widget->window(), inside.topLeft()), inside.size());
     }
     const QSize size = metrics.size(Qt::TextShowMnemonic, text);
@@ -82,12 +82,13 @@ void expectCaptionsWhole(QWidget& window, const char* name)
             if (!sibling->isVisibleTo(&window) || qobject_cast<QLabel*>(sibling))
                 continue;
             const QRect other(sibling->mapTo(&window, QPoint(0, 0)), sibling->size());
-            EXPECT_FALSE(other.intersects(drawn)) << '"' << which << "\" is covered by " << sibling->metaObject()->className();
+            EXPECT_FALSE(other.intersects(drawn))
+                << '"' << which << "\" is covered by " << sibling->metaObject()->className();
         }
     }
 }
 
-class Captions : public test::Journey {};
+class Captions : public test::Journey { };
 
 TEST_F(Captions, EveryWindowsCaptionsAreWhole)
 {

@@ -117,7 +117,7 @@ TEST_F(ChromeJourney, AMenuLabelOpensItsMenuBelowIt)
     key(menu, Qt::Key_Escape);
 }
 
-class Quitting : public ChromeJourney, public ::testing::WithParamInterface<const char*> {};
+class Quitting : public ChromeJourney, public ::testing::WithParamInterface<const char*> { };
 
 // "x" and File > Exit end the program (the event loop is left with status
 // 0) after Panning.dat is written; a damaged kit picked before does not

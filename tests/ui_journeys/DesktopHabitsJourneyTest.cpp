@@ -29,7 +29,6 @@ using test::kitName;
 
 class DesktopHabits : public test::Journey {
 protected:
-
     void nameThePattern(const std::string& name)
     {
         typePatternName(name);
@@ -81,8 +80,9 @@ TEST_F(DesktopHabits, KeysDoTheirActionsAndMenusShowThem)
         if (!action->shortcut().isEmpty())
             shown << action->text() + "=" + action->shortcut().toString();
     key(file, Qt::Key_Escape);
-    EXPECT_EQ(shown, (QStringList{"New Song=Ctrl+N", "Open Song=Ctrl+O", "Save Song=Ctrl+Shift+S",
-                                  "Rendor song to wave=Ctrl+R"}));
+    EXPECT_EQ(
+        shown,
+        (QStringList{"New Song=Ctrl+N", "Open Song=Ctrl+O", "Save Song=Ctrl+Shift+S", "Rendor song to wave=Ctrl+R"}));
     EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
 }
 

@@ -55,7 +55,8 @@ TEST_F(Exports, StemsAreOneFilePerSoundTheSongUses)
     std::filesystem::create_directories(folder.file("stems"));
     dialogs.folderAnswers.push_back(folder.file("stems"));
     chooseMenu("File", "Export stems...");
-    ASSERT_TRUE(waitFor([&] { return !std::filesystem::is_empty(folder.file("stems")) && s->BitBtn3.enabled(); }, 20000))
+    ASSERT_TRUE(
+        waitFor([&] { return !std::filesystem::is_empty(folder.file("stems")) && s->BitBtn3.enabled(); }, 20000))
         << dialogs.lastError();
     wait(500);
     std::set<std::string> names;

@@ -10,15 +10,15 @@
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
-#include <QComboBox>
-#include <QMenuBar>
 #include <QApplication>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
-#include <QTest>
+#include <QMenuBar>
 #include <QMimeData>
+#include <QTest>
 #include <QWindow>
 #include <qpa/qplatformdrag.h>
 #include <qpa/qwindowsysteminterface.h>
@@ -54,8 +54,7 @@ QWindow* windowOf(QWidget* widget)
 
 } // namespace
 
-HeardSound::HeardSound()
-    : mixer_(SoundPlatform::useOffline(MixClock{})), start_(std::chrono::steady_clock::now())
+HeardSound::HeardSound() : mixer_(SoundPlatform::useOffline(MixClock{})), start_(std::chrono::steady_clock::now())
 {
     pump_.setTimerType(Qt::PreciseTimer);
     pump_.setInterval(5);
@@ -72,8 +71,8 @@ HeardSound::~HeardSound()
 void HeardSound::pull()
 {
     const auto elapsed = std::chrono::steady_clock::now() - start_;
-    const auto due = static_cast<uint64_t>(
-        std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() * SoundMixer::kOutputRate / 1000000);
+    const auto due = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count()
+                                           * SoundMixer::kOutputRate / 1000000);
     if (due <= pulled_)
         return;
     const size_t count = static_cast<size_t>(due - pulled_);

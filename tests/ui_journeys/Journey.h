@@ -61,8 +61,7 @@ private:
 // The journey kit: power.dxg with sounds whose loudness names them, so that
 // a hit's peak tells the instrument (at level 1, the cell's default).
 const std::vector<std::string>& journeyInstruments();
-void writeJourneyKit(const std::string& path, const std::vector<std::string>& bareNames,
-                     int loudnessStep = 1000);
+void writeJourneyKit(const std::string& path, const std::vector<std::string>& bareNames, int loudnessStep = 1000);
 // The kit instrument (bare name) a hit at level 1 came from, "" for none.
 std::string instrumentOfPeak(int peak, const std::vector<std::string>& bareNames = journeyInstruments(),
                              int loudnessStep = 1000);
@@ -90,15 +89,14 @@ protected:
     std::unique_ptr<ProgramWindows> windows;
     TSequence* s = nullptr;
 
-    virtual void prepareFolder() {}
+    virtual void prepareFolder() { }
     void SetUp() override;
     void TearDown() override;
 
     // Lets the event loop run (timers, queued calls, the sound pump).
     static void wait(int milliseconds);
     // Waits until cond holds or the time is up; returns cond().
-    template <typename Cond>
-    static bool waitFor(Cond cond, int milliseconds = 5000)
+    template <typename Cond> static bool waitFor(Cond cond, int milliseconds = 5000)
     {
         for (int waited = 0; !cond() && waited < milliseconds; waited += 10)
             wait(10);
@@ -123,8 +121,7 @@ protected:
     // The main window and its parts, found as a person finds them.
     QWidget& mainWindow() const;
     // A widget of a window by its object name (the control's name).
-    template <typename Widget = QWidget>
-    static Widget* part(QWidget& window, const char* name)
+    template <typename Widget = QWidget> static Widget* part(QWidget& window, const char* name)
     {
         auto* found = window.findChild<Widget*>(QString::fromLatin1(name));
         if (!found)
@@ -164,8 +161,7 @@ protected:
     void pickInstrument(const std::string& bare);
     // The kit list's label showing a bare name.
     QLabel* instrumentLabel(const std::string& bare) const;
-    template <typename View>
-    View& view() const { return windows->view<View>(); }
+    template <typename View> View& view() const { return windows->view<View>(); }
 };
 
 } // namespace dt::test

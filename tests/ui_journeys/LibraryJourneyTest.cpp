@@ -20,7 +20,6 @@ using test::kitName;
 
 class LibraryJourney : public test::Journey {
 protected:
-
     // A four-step pattern with one instrument on its first step.
     void makePattern(const std::string& name, const std::string& instrument)
     {
@@ -30,7 +29,6 @@ protected:
         clickCell(1, 2);
         saveAs(name);
     }
-
 };
 
 TEST_F(LibraryJourney, ClickingAPlayListItemLoadsItsPatternAndThatIsWhatPlays)

@@ -34,7 +34,6 @@ std::string withLevel(const std::string& bare, char level)
 
 class PatternJourney : public test::Journey {
 protected:
-
     // Presses "Play pattern" and waits until the pattern has played out.
     void playOnce()
     {
@@ -139,8 +138,7 @@ TEST_F(PatternJourney, ACellJumpPastTheVisibleRowsScrollsTheCursorIntoView)
         type(&mainWindow(), "4");
     EXPECT_EQ(s->StringGrid1.row(), 42);
     EXPECT_EQ(s->StringGrid1.cell(1, 34), withLevel("Kick", '4'));
-    EXPECT_TRUE(grid.viewport()->rect().contains(grid.cellRect(1, s->StringGrid1.row())))
-        << "the cursor is off screen";
+    EXPECT_TRUE(grid.viewport()->rect().contains(grid.cellRect(1, s->StringGrid1.row()))) << "the cursor is off screen";
 }
 
 TEST_F(PatternJourney, PlayingLeavesNoFocusRingOnTheRepeatButton)

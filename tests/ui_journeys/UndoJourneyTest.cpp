@@ -18,7 +18,6 @@ using test::kitName;
 
 class Undo : public test::Journey {
 protected:
-
     void undo() { key(&mainWindow(), Qt::Key_Z, Qt::ControlModifier); }
     void redo() { key(&mainWindow(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier); }
     std::string cell(int column, int row) const { return s->StringGrid1.cell(column, row); }
