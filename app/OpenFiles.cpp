@@ -1,8 +1,8 @@
 #include "app/OpenFiles.h"
 
-#include "app/Forms.h"
 #include "common/Errors.h"
 #include "common/Files.h"
+#include "common/Forms.h"
 #include "common/HandlerGuard.h"
 #include "common/Numbers.h"
 #include "library/PatternFile.h"

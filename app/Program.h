@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/Forms.h"
+#include "common/Forms.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "app/RestorePoint.h"
 
-#include "app/Forms.h"
 #include "common/Files.h"
+#include "common/Forms.h"
 #include "common/HandlerGuard.h"
 #include "samples/ExtraSamples.h"
 #include "samples/SampleEditor.h"

@@ -1,6 +1,6 @@
 #include "app/WorkState.h"
 
-#include "app/Forms.h"
+#include "common/Forms.h"
 #include "common/Numbers.h"
 #include "library/PatternFile.h"
 #include "samples/ExtraSamples.h"

@@ -6,7 +6,7 @@
 #include "BenchSong.h"
 #include "BenchTools.h"
 #include "render/CompressedRender.h"
-#include "sound/SoundPlatform.h"
+#include "sound/mixer/SoundPlatform.h"
 
 #include <QCoreApplication>
 

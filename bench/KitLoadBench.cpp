@@ -1,6 +1,7 @@
 // Kit load time: loading a kit file into a named sound list, against
 // reading the same file's bytes (the baseline).
 #include "common/Files.h"
+#include "kits/KitFile.h"
 #include "sound/WaveCollection.h"
 
 #include <algorithm>
@@ -38,7 +39,7 @@ int main(int argc, char** argv)
     int items = 0;
     const double load = medianMicroseconds(runs, [&] {
         dt::TWaveCollection kit;
-        kit.LoadFromFile(path);
+        loadKitFile(path, kit);
         items = kit.Count();
     });
     std::printf("kit load: %s, %zu bytes, %d items\n", path.c_str(), bytes, items);

@@ -5,7 +5,7 @@
 // the first hit after the device opened, and the hits that came too late
 // for their frame.
 
-#include "sound/Mixer.h"
+#include "sound/mixer/Mixer.h"
 
 #include <algorithm>
 #include <chrono>

@@ -20,10 +20,11 @@
 #include "PulseServer.h"
 #include "SpinWait.h"
 #include "app/Program.h"
+#include "kits/KitFile.h"
 #include "sequencer/Sequencer.h"
-#include "sound/Mixer.h"
-#include "sound/SoundPlatform.h"
 #include "sound/WaveCollection.h"
+#include "sound/mixer/Mixer.h"
+#include "sound/mixer/SoundPlatform.h"
 
 #include <QCoreApplication>
 
@@ -61,7 +62,7 @@ void prepareFolder(const std::filesystem::path& home, const std::filesystem::pat
         item.SetName(name + "[ ]");
         item.SetWave(click(ClickFrames));
     }
-    kit.SaveToFile((home / "power.dxg").string());
+    saveKitFile((home / "power.dxg").string(), kit);
 }
 
 // A pattern with a hit on every step in one channel.

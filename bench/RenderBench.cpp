@@ -12,8 +12,8 @@
 #include "samples/SampleEditor.h"
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
-#include "sound/SoundPlatform.h"
 #include "sound/Wave.h"
+#include "sound/mixer/SoundPlatform.h"
 
 #include <QCoreApplication>
 

@@ -6,11 +6,12 @@
 // AddressSanitizer (make soak) to have leaks and memory errors reported.
 #include "BenchTools.h"
 #include "app/Program.h"
+#include "kits/KitFile.h"
 #include "sequencer/Sequencer.h"
-#include "sound/Mixer.h"
-#include "sound/MixerClock.h"
-#include "sound/SoundPlatform.h"
 #include "sound/WaveCollection.h"
+#include "sound/mixer/Mixer.h"
+#include "sound/mixer/MixerClock.h"
+#include "sound/mixer/SoundPlatform.h"
 
 #include <QCoreApplication>
 
@@ -45,7 +46,7 @@ void writeKit(const std::filesystem::path& path, int variant)
         item.SetName(name + "[ ]");
         item.SetWave(click(200 + 300 * ((i + variant) % 8)));
     }
-    kit.SaveToFile(path.string());
+    saveKitFile(path.string(), kit);
 }
 
 } // namespace

@@ -12,14 +12,14 @@
 // and against the timer's old wait (sleep, then spin for the last 50 ms).
 #include "BenchTools.h"
 #include "SpinWait.h"
-#include "app/Forms.h"
+#include "common/Forms.h"
 #include "common/Window.h"
 #include "controls/SuperTimer.h"
 #include "sound/DXSound.h"
-#include "sound/Mixer.h"
-#include "sound/SdlAudioOutput.h"
-#include "sound/SoundPlatform.h"
 #include "sound/WaveCollection.h"
+#include "sound/mixer/Mixer.h"
+#include "sound/mixer/SdlAudioOutput.h"
+#include "sound/mixer/SoundPlatform.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

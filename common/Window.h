@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/Forms.h"
 #include "common/ControlModels.h"
+#include "common/Forms.h"
 
 #include <QObject>
 

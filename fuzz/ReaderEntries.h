@@ -20,10 +20,10 @@
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
 #include "sound/DXSound.h"
-#include "sound/MixerClock.h"
-#include "sound/SoundPlatform.h"
 #include "sound/Wave.h"
 #include "sound/WaveCollection.h"
+#include "sound/mixer/MixerClock.h"
+#include "sound/mixer/SoundPlatform.h"
 
 #include <QCoreApplication>
 
@@ -132,7 +132,7 @@ inline void readKitFile(const uint8_t* data, size_t size)
     list.SetDXSound(&rig.device);
     try {
         MemoryStream stream(Bytes(data, data + size));
-        list.Items().LoadFromStream(stream);
+        loadKitStream(stream, list.Items());
         for (int i = 0; i < std::min(list.Items().Count(), 8); ++i)
             list.Items().Items(i).Play(false);
     } catch (const Exception&) {

@@ -305,6 +305,13 @@ void readKitStream(Stream& stream, TWaveCollection& kit)
     KitReader(stream).read(kit);
 }
 
+void loadKitStream(Stream& stream, TWaveCollection& kit)
+{
+    kit.Clear();
+    readKitStream(stream, kit);
+    kit.InitializeLoaded();
+}
+
 std::vector<uint8_t> kitFileBytes(const TWaveCollection& kit)
 {
     return KitWriter().write(kit);
@@ -322,7 +329,7 @@ void loadKitFile(const std::string& path, TWaveCollection& kit)
     std::vector<uint8_t> bytes(static_cast<size_t>(file.Size()));
     file.ReadBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
     MemoryStream image(std::move(bytes));
-    kit.LoadFromStream(image);
+    loadKitStream(image, kit);
 }
 
 void saveKitFile(const std::string& path, const TWaveCollection& kit)

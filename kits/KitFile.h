@@ -21,13 +21,16 @@ class TWaveCollection;
 // Reads a kit from the stream's position.  The collection is emptied when
 // its list begins, so a damaged kit leaves it empty or partly filled.
 void readKitStream(Stream& stream, TWaveCollection& kit);
+// Empties the collection, reads a kit from the stream's position and, when
+// the collection's device is open, makes the sounds' buffers.
+void loadKitStream(Stream& stream, TWaveCollection& kit);
 
 // The whole kit file image.
 std::vector<uint8_t> kitFileBytes(const TWaveCollection& kit);
 void writeKitStream(Stream& stream, const TWaveCollection& kit);
 
 // "Cannot open file %s" (EFOpenError) before anything changes when the file
-// cannot be opened; otherwise the collection is emptied and read.
+// cannot be opened; otherwise as loadKitStream.
 void loadKitFile(const std::string& path, TWaveCollection& kit);
 // Replaces the file atomically: "Cannot create file %s" (EFCreateError)
 // when it cannot be written, and an old file stays whole on failure.

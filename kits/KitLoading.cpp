@@ -21,7 +21,7 @@ void TSequence::GetDrumLibrary()
         readKitStream(image, check);
     }
     MemoryStream image(std::move(bytes));
-    DXWaveList1.Items().LoadFromStream(image);
+    loadKitStream(image, DXWaveList1.Items());
     if (!FirstKitLoad && forms.Kit_List)
         forms.Kit_List->PaintLabels();
     FirstKitLoad = false;

@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "common/Files.h"
 #include "common/Numbers.h"
+#include "kits/KitFile.h"
 #include "kits/KitList.h"
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
@@ -242,7 +243,7 @@ void TMakit::Save_libraryClick()
         name.resize(NameLength, ' ');
         kit.Items(static_cast<int>(r) + 1).SetName(name + "[ ]");
     }
-    kit.SaveToFile(*chosen);
+    saveKitFile(*chosen, kit);
     dialogs().message("*NB - Due to any name changes within the new kit, patterns that do not contain "
                       "the new names of the individual kits items will not play and will be specific "
                       "to only patterns you create using the new kit. please import your new kit to use it");

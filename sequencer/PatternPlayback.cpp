@@ -4,8 +4,8 @@
 #include "samples/SampleEditor.h"
 #include "sound/AudioStream.h"
 #include "sound/DXSound.h"
-#include "sound/Mixer.h"
 #include "sound/Wave.h"
+#include "sound/mixer/Mixer.h"
 
 namespace dt {
 

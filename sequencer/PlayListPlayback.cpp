@@ -4,7 +4,7 @@
 #include "common/Files.h"
 #include "common/Numbers.h"
 #include "library/PatternFile.h"
-#include "sound/Mixer.h"
+#include "sound/mixer/Mixer.h"
 
 namespace dt {
 

@@ -3,8 +3,8 @@
 #include "common/Errors.h"
 #include "common/Files.h"
 #include "sound/DXSound.h"
-#include "sound/Mixer.h"
-#include "sound/MixerBuffer.h"
+#include "sound/mixer/Mixer.h"
+#include "sound/mixer/MixerBuffer.h"
 
 #include <QCoreApplication>
 #include <QEvent>

@@ -2,7 +2,7 @@
 
 #include "common/Errors.h"
 #include "common/Window.h"
-#include "sound/SoundPlatform.h"
+#include "sound/mixer/SoundPlatform.h"
 
 #include <algorithm>
 #include <exception>

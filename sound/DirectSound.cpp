@@ -2,7 +2,7 @@
 
 #include "common/Errors.h"
 #include "sound/DXSound.h"
-#include "sound/Mixer.h"
+#include "sound/mixer/Mixer.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sound/MixerTypes.h"
 #include "sound/Wave.h"
+#include "sound/mixer/MixerTypes.h"
 
 #include <cstdint>
 #include <memory>

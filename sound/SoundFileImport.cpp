@@ -3,7 +3,7 @@
 #include "common/Errors.h"
 #include "common/Files.h"
 #include "common/Numbers.h"
-#include "sound/Mixer.h"
+#include "sound/mixer/Mixer.h"
 
 #include <sndfile.h>
 

@@ -1,7 +1,6 @@
 #include "sound/WaveCollection.h"
 
 #include "common/Errors.h"
-#include "kits/KitFile.h"
 
 #include <chrono>
 #include <functional>
@@ -332,7 +331,7 @@ std::unique_ptr<THashCollectionItem> TWaveCollection::CreateItem()
     return std::unique_ptr<THashCollectionItem>(new TWaveCollectionItem(*this));
 }
 
-void TWaveCollection::initializeLoaded()
+void TWaveCollection::InitializeLoaded()
 {
     if (!dxSound_ || !dxSound_->Initialized())
         return;
@@ -341,29 +340,6 @@ void TWaveCollection::initializeLoaded()
         item.Initialize();
         item.Restore();
     }
-}
-
-void TWaveCollection::LoadFromFile(const std::string& path)
-{
-    loadKitFile(path, *this);
-    initializeLoaded();
-}
-
-void TWaveCollection::SaveToFile(const std::string& path) const
-{
-    saveKitFile(path, *this);
-}
-
-void TWaveCollection::LoadFromStream(Stream& stream)
-{
-    Clear();
-    readKitStream(stream, *this);
-    initializeLoaded();
-}
-
-void TWaveCollection::SaveToStream(Stream& stream) const
-{
-    writeKitStream(stream, *this);
 }
 
 TDXWaveList::~TDXWaveList()

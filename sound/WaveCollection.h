@@ -186,14 +186,9 @@ public:
     TWaveCollectionItem& Find(const std::string& name);
     const TWaveCollectionItem& Find(const std::string& name) const;
 
-    // The kit file format (kits/KitFile.h).  Loading empties the list first,
-    // once the file is open; a damaged file leaves it empty or partly filled.
-    void LoadFromFile(const std::string& path);
-    void SaveToFile(const std::string& path) const;
-    // When the list's device is open, the loaded items are then
-    // initialized and their main buffers made and filled.
-    void LoadFromStream(Stream& stream);
-    void SaveToStream(Stream& stream) const;
+    // When the list's device is open, initializes every item and makes and
+    // fills its main buffer; a kit reader calls it once the items are read.
+    void InitializeLoaded();
 
     TDXWaveList* Owner() const { return owner_; }
     // The device the items make their buffers on: the list's device while
@@ -205,8 +200,6 @@ protected:
 
 private:
     friend class TDXWaveList;
-
-    void initializeLoaded();
 
     TDXWaveList* owner_;
     TDXSound* dxSound_ = nullptr;

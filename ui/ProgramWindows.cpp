@@ -1,6 +1,6 @@
 #include "ui/ProgramWindows.h"
 
-#include "app/Forms.h"
+#include "common/Forms.h"
 #include "kits/KitListView.h"
 #include "kits/KitMakerView.h"
 #include "render/RenderWindowView.h"

@@ -5,6 +5,7 @@
 #include "common/Errors.h"
 #include "common/Files.h"
 #include "common/Numbers.h"
+#include "kits/KitFile.h"
 #include "sound/Wave.h"
 #include "sound/WaveCollection.h"
 
@@ -75,7 +76,7 @@ void writeDefaultKit(const std::string& path)
         item.SetMaxPlayingCount(voice.maxPlayingCount);
         fillWave(item.Wave(), voice.samples);
     }
-    kit.SaveToFile(path);
+    saveKitFile(path, kit);
 }
 
 void writePanningFile(const std::string& path)

@@ -2,16 +2,16 @@
 // without a display or a sound device, through the program's own windows
 // run headless, so that the file is the one the program would write.
 
-#include "app/Forms.h"
 #include "common/ControlModels.h"
 #include "common/Errors.h"
 #include "common/Files.h"
+#include "common/Forms.h"
 #include "common/Numbers.h"
 #include "common/UserDialogs.h"
 #include "render/RenderWindow.h"
 #include "samples/SampleEditor.h"
 #include "sequencer/Sequencer.h"
-#include "sound/SoundPlatform.h"
+#include "sound/mixer/SoundPlatform.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,7 @@
 #include "TempFolder.h"
 #include "common/Files.h"
 #include "common/Numbers.h"
+#include "kits/KitFile.h"
 #include "sound/Wave.h"
 #include "sound/WaveCollection.h"
 
@@ -83,7 +84,7 @@ protected:
     static void SetUpTestSuite()
     {
         kit_ = new TWaveCollection;
-        kit_->LoadFromFile(kAssets + "/power.dxg");
+        loadKitFile(kAssets + "/power.dxg", *kit_);
     }
     static void TearDownTestSuite()
     {

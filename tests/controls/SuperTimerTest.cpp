@@ -1,5 +1,5 @@
 #include "controls/SuperTimer.h"
-#include "sound/Mixer.h"
+#include "sound/mixer/Mixer.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

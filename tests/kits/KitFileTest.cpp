@@ -93,13 +93,13 @@ Bytes waveImage(std::initializer_list<uint8_t> data)
 void loadBytes(const Bytes& bytes, TWaveCollection& kit)
 {
     MemoryStream stream(bytes);
-    kit.LoadFromStream(stream);
+    loadKitStream(stream, kit);
 }
 
 Bytes saveBytes(const TWaveCollection& kit)
 {
     MemoryStream stream;
-    kit.SaveToStream(stream);
+    writeKitStream(stream, kit);
     return stream.Bytes();
 }
 
@@ -445,11 +445,11 @@ TEST(KitFileOnDisk, MissingOrUnwritablePathsGiveFileMessages)
     TWaveCollection kit;
     kit.Add().SetName("Keep");
     const std::string missing = folder.file("none.dxg");
-    expectError<EFOpenError>([&] { kit.LoadFromFile(missing); }, "Cannot open file " + missing);
+    expectError<EFOpenError>([&] { loadKitFile(missing, kit); }, "Cannot open file " + missing);
     EXPECT_EQ(kit.IndexOf("keep"), 0);
 
     const std::string noFolder = folder.file("none/new.dxg");
-    expectError<EFCreateError>([&] { kit.SaveToFile(noFolder); }, "Cannot create file " + noFolder);
+    expectError<EFCreateError>([&] { saveKitFile(noFolder, kit); }, "Cannot create file " + noFolder);
 }
 
 TEST(KitFileOnDisk, DamagedFileLeavesTheKitEmptiedOrPartlyFilled)
@@ -461,7 +461,7 @@ TEST(KitFileOnDisk, DamagedFileLeavesTheKitEmptiedOrPartlyFilled)
     folder.write("bad.dxg", finished(bytes));
     TWaveCollection kit;
     kit.Add().SetName("Old");
-    expectError<EFilerError>([&] { kit.LoadFromFile(folder.file("bad.dxg")); }, "Property does not exist");
+    expectError<EFilerError>([&] { loadKitFile(folder.file("bad.dxg"), kit); }, "Property does not exist");
     EXPECT_EQ(kit.IndexOf("old"), -1);
     EXPECT_EQ(kit.IndexOf("first"), 0);
 }

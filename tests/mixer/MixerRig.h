@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sound/Mixer.h"
+#include "sound/mixer/Mixer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "MixerRig.h"
 #include "TempFolder.h"
 
-#include "sound/SdlAudioOutput.h"
+#include "sound/mixer/SdlAudioOutput.h"
 
 #include <chrono>
 #include <cstdlib>

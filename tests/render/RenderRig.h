@@ -2,6 +2,7 @@
 
 #include "ScriptedDialogs.h"
 #include "WorkingFolder.h"
+#include "kits/KitFile.h"
 
 #include "app/Program.h"
 #include "render/RenderWindow.h"
@@ -69,7 +70,7 @@ inline void writeSoundKit(const std::string& path, const std::vector<std::pair<s
         item.SetName(kitName(bare));
         item.SetWave(wave);
     }
-    kit.SaveToFile(path);
+    saveKitFile(path, kit);
 }
 
 // A kit cell at a level: the digit between the brackets.

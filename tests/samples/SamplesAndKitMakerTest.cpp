@@ -4,6 +4,7 @@
 #include "app/Program.h"
 #include "common/Errors.h"
 #include "common/HandlerGuard.h"
+#include "kits/KitFile.h"
 #include "kits/KitList.h"
 #include "kits/KitMaker.h"
 #include "samples/ExtraSamples.h"
@@ -199,7 +200,7 @@ protected:
     std::unique_ptr<TWaveCollection> savedKit(const std::string& file)
     {
         auto kit = std::make_unique<TWaveCollection>();
-        kit->LoadFromFile(folder.file(file));
+        loadKitFile(folder.file(file), *kit);
         return kit;
     }
 };

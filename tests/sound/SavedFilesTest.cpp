@@ -1,4 +1,5 @@
 #include "common/Stream.h"
+#include "kits/KitFile.h"
 #include "sound/Wave.h"
 #include "sound/WaveCollection.h"
 #include "tests/support/TempFolder.h"
@@ -82,14 +83,14 @@ TEST(SavedFiles, AFileHoldsTheMemoryImageAndReadsBack)
         {"a kit file",
          [&] {
              MemoryStream out;
-             kit.SaveToStream(out);
+             writeKitStream(out, kit);
              return out.Bytes();
          },
-         [&](const std::string& path) { kit.SaveToFile(path); },
+         [&](const std::string& path) { saveKitFile(path, kit); },
          [&](const std::string& path) {
              TWaveCollection back;
              back.Add().SetName("left over");
-             back.LoadFromFile(path);
+             loadKitFile(path, back);
              ASSERT_EQ(back.Count(), kit.Count());
              for (int i = 0; i < kit.Count(); ++i) {
                  EXPECT_EQ(back.Items(i).Name(), kit.Items(i).Name()) << i;

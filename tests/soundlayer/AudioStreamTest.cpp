@@ -5,7 +5,7 @@
 #include "common/Stream.h"
 #include "sound/AudioStream.h"
 #include "sound/DXSound.h"
-#include "sound/Mixer.h"
+#include "sound/mixer/Mixer.h"
 
 #include <gtest/gtest.h>
 

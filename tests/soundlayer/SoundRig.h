@@ -1,12 +1,12 @@
 #pragma once
 
-#include "app/Forms.h"
+#include "common/Forms.h"
 #include "common/Stream.h"
 #include "common/Window.h"
 #include "sound/DXSound.h"
-#include "sound/Mixer.h"
-#include "sound/SoundPlatform.h"
 #include "sound/Wave.h"
+#include "sound/mixer/Mixer.h"
+#include "sound/mixer/SoundPlatform.h"
 
 #include <chrono>
 #include <cmath>

@@ -2,6 +2,7 @@
 
 #include "common/Errors.h"
 #include "common/Stream.h"
+#include "kits/KitFile.h"
 #include "sound/DXSound.h"
 #include "sound/WaveCollection.h"
 
@@ -253,10 +254,10 @@ TEST_F(WaveListTest, TheListFollowsItsDevice)
         entry.SetWave(test::constantWave(HitFrames, Level));
     }
     MemoryStream bytes;
-    kit.SaveToStream(bytes);
+    writeKitStream(bytes, kit);
     device.Initialize();
     bytes.SetPosition(0);
-    list.Items().LoadFromStream(bytes);
+    loadKitStream(bytes, list.Items());
     ASSERT_EQ(list.Items().Count(), 3);
     auto& snare = list.Items().Find("snare     [ ]");
     EXPECT_TRUE(snare.Initialized());

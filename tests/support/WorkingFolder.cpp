@@ -1,5 +1,6 @@
 #include "WorkingFolder.h"
 
+#include "kits/KitFile.h"
 #include "sequencer/Sequencer.h"
 #include "sound/Wave.h"
 #include "sound/WaveCollection.h"
@@ -42,7 +43,7 @@ void writeKit(const std::string& path, const std::vector<std::string>& bareNames
         item.SetName(kitName(bare));
         item.SetWave(shortSound(seed++));
     }
-    kit.SaveToFile(path);
+    saveKitFile(path, kit);
 }
 
 std::vector<unsigned char> blankWav()

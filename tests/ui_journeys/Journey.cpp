@@ -1,9 +1,10 @@
 #include "Journey.h"
 
+#include "kits/KitFile.h"
 #include "kits/KitListView.h"
-#include "sound/SoundPlatform.h"
 #include "sound/Wave.h"
 #include "sound/WaveCollection.h"
+#include "sound/mixer/SoundPlatform.h"
 #include "ui/GuardedApplication.h"
 #include "ui/PatternGridView.h"
 #include "ui/SequenceView.h"
@@ -137,7 +138,7 @@ void writeJourneyKit(const std::string& path, const std::vector<std::string>& ba
         item.SetWave(constant(static_cast<int16_t>(std::min(loudness, 32000))));
         loudness += loudnessStep;
     }
-    kit.SaveToFile(path);
+    saveKitFile(path, kit);
 }
 
 std::string instrumentOfPeak(int peak, const std::vector<std::string>& bareNames, int loudnessStep)

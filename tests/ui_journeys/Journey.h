@@ -5,7 +5,7 @@
 
 #include "app/Program.h"
 #include "sequencer/Sequencer.h"
-#include "sound/Mixer.h"
+#include "sound/mixer/Mixer.h"
 #include "ui/ProgramWindows.h"
 
 #include <QPoint>

@@ -1,6 +1,7 @@
 #include "Journey.h"
 
 #include "common/Stream.h"
+#include "kits/KitFile.h"
 #include "kits/KitMaker.h"
 #include "kits/KitMakerView.h"
 #include "samples/ExtraSamplesView.h"
@@ -209,7 +210,7 @@ TEST_F(SamplesJourney, ChoosingTheKitMakerAgainKeepsTheRowsBeingMade)
     dialogs.saveAnswers.push_back(folder.file("bigger.dxg"));
     click(part(maker, "ToolButton7"));
     TWaveCollection saved;
-    saved.LoadFromFile(folder.file("bigger.dxg"));
+    loadKitFile(folder.file("bigger.dxg"), saved);
     EXPECT_EQ(saved.Count(), static_cast<int>(rows) + 2) << "the placeholder, the kit's rows and the added one";
 }
 

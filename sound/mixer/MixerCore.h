@@ -1,9 +1,9 @@
 #pragma once
 
-#include "sound/MixerClock.h"
-#include "sound/MixerDeviceClock.h"
-#include "sound/MixerRing.h"
-#include "sound/MixerTypes.h"
+#include "sound/mixer/MixerClock.h"
+#include "sound/mixer/MixerDeviceClock.h"
+#include "sound/mixer/MixerRing.h"
+#include "sound/mixer/MixerTypes.h"
 
 #include <atomic>
 #include <cstdint>

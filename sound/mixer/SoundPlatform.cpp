@@ -1,6 +1,6 @@
-#include "sound/SoundPlatform.h"
+#include "sound/mixer/SoundPlatform.h"
 
-#include "sound/SdlAudioOutput.h"
+#include "sound/mixer/SdlAudioOutput.h"
 
 #include <SDL.h>
 

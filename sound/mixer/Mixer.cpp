@@ -1,6 +1,6 @@
-#include "sound/Mixer.h"
+#include "sound/mixer/Mixer.h"
 
-#include "sound/MixerCore.h"
+#include "sound/mixer/MixerCore.h"
 
 #include <cstring>
 #include <new>

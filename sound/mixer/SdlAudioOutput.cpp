@@ -1,6 +1,6 @@
-#include "sound/SdlAudioOutput.h"
+#include "sound/mixer/SdlAudioOutput.h"
 
-#include "sound/Mixer.h"
+#include "sound/mixer/Mixer.h"
 
 #include <SDL.h>
 

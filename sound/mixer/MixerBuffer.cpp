@@ -1,6 +1,6 @@
-#include "sound/MixerBuffer.h"
+#include "sound/mixer/MixerBuffer.h"
 
-#include "sound/MixerCore.h"
+#include "sound/mixer/MixerCore.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "sound/MixerCore.h"
+#include "sound/mixer/MixerCore.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "sound/MixerDeviceClock.h"
+#include "sound/mixer/MixerDeviceClock.h"
 
 #include <algorithm>
 #include <limits>

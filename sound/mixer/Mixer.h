@@ -1,8 +1,8 @@
 #pragma once
 
-#include "sound/MixerBuffer.h"
-#include "sound/MixerClock.h"
-#include "sound/MixerTypes.h"
+#include "sound/mixer/MixerBuffer.h"
+#include "sound/mixer/MixerClock.h"
+#include "sound/mixer/MixerTypes.h"
 
 #include <chrono>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "sound/MixerTypes.h"
+#include "sound/mixer/MixerTypes.h"
 
 #include <cstdint>
 #include <memory>
