@@ -3,7 +3,7 @@
 #include "common/Files.h"
 #include "common/Numbers.h"
 #include "render/MidiExport.h"
-#include "render/RenderCopies.h"
+#include "render/RenderFromWindow.h"
 #include "render/RenderPlan.h"
 #include "render/RenderWindow.h"
 #include "render/SongSequence.h"

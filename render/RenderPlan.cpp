@@ -3,9 +3,6 @@
 #include "common/Files.h"
 #include "common/Numbers.h"
 #include "render/WavAudio.h"
-#include "samples/SampleEditor.h"
-#include "sequencer/Sequencer.h"
-#include "sound/AudioStream.h"
 
 namespace dt {
 
@@ -70,30 +67,28 @@ std::string slotCopyPath(const std::string& workingFolder, int slot)
     return joinPath(workingFolder, "temp/sample" + intToStr(slot) + ".wav");
 }
 
-RenderInstrument renderInstrument(const TSequence& sequence, int index)
+RenderInstrument kitInstrument(const std::string& workingFolder, int index, const std::string& name, int32_t pan)
 {
     RenderInstrument instrument;
     instrument.index = index;
-    instrument.kit = index <= sequence.KitLastIndex;
-    if (instrument.kit) {
-        instrument.sourceFile = kitCopyPath(sequence.WorkingFolder, index);
-        instrument.label = sequence.ComboBox1.item(index);
-        instrument.pan = sequence.DXWaveList1.Items().Items(index).Pan() * 0.0005;
-        return instrument;
-    }
-    const int slot = index - sequence.KitLastIndex;
-    instrument.sourceFile = slotCopyPath(sequence.WorkingFolder, slot);
+    instrument.kit = true;
+    instrument.sourceFile = kitCopyPath(workingFolder, index);
+    instrument.label = name;
+    instrument.pan = pan * 0.0005;
+    return instrument;
+}
+
+RenderInstrument slotInstrument(const std::string& workingFolder, int kitLastIndex, int slot,
+                                const SlotSettings& settings)
+{
+    RenderInstrument instrument;
+    instrument.index = kitLastIndex + slot;
+    instrument.kit = false;
+    instrument.sourceFile = slotCopyPath(workingFolder, slot);
     instrument.label = "Sample " + intToStr(slot);
-    // A slot without a stream renders at its file's own settings.
-    int32_t volume = 0;
-    int32_t pan = 0;
-    if (const TAudioFileStream* stream = sequence.SlotStream(slot)) {
-        volume = stream->Volume();
-        pan = stream->Pan();
-        instrument.slotFrequency = stream->Frequency();
-    }
-    instrument.slotVolume = (static_cast<double>(volume) + 4000) * 0.00025;
-    instrument.pan = pan * 0.00025;
+    instrument.slotFrequency = settings.frequency;
+    instrument.slotVolume = (static_cast<double>(settings.volume) + 4000) * 0.00025;
+    instrument.pan = settings.pan * 0.00025;
     return instrument;
 }
 

@@ -7,8 +7,6 @@
 
 namespace dt {
 
-class TSequence;
-
 namespace wavaudio {
 class TWave;
 }
@@ -65,9 +63,25 @@ struct RenderInstrument {
     int32_t slotFrequency = 0; // sample slots only; 0 plays at the file's own rate
 };
 
-// The instrument's settings as the main window and the sample editor hold
-// them now.
-RenderInstrument renderInstrument(const TSequence& sequence, int index);
+// A sample slot as its player holds it: the file it opened ("Blank.wav" for
+// the empty slot, empty when no file opened) and the player's volume
+// (hundredths of a decibel, 0 .. -10000), pan (-10000 .. 10000) and
+// frequency (0 or the file's own rate: as the file is).  A player with no
+// file reads 0 for all three.
+struct SlotSettings {
+    std::string file = "Blank.wav";
+    int32_t volume = 0;
+    int32_t pan = 0;
+    int32_t frequency = 0;
+};
+
+// Kit sound `index` (1 .. K), named as the instrument list names it, with
+// its pan as the kit holds it (-10000 .. 10000).
+RenderInstrument kitInstrument(const std::string& workingFolder, int index, const std::string& name, int32_t pan);
+// Sample slot `slot` (1 .. 32) of a kit whose last index is K: instrument
+// K + slot.
+RenderInstrument slotInstrument(const std::string& workingFolder, int kitLastIndex, int slot,
+                                const SlotSettings& settings);
 
 // Kit cells: (10 - level) / 9; sample slots: the slot's volume.
 double hitVolume(const RenderInstrument& instrument, int level);

@@ -4,6 +4,7 @@
 #include "common/Files.h"
 #include "common/Numbers.h"
 #include "render/CompressedRender.h"
+#include "render/RenderFromWindow.h"
 #include "render/RenderPlan.h"
 #include "render/WavAudio.h"
 #include "render/WindowedMix.h"

@@ -1,70 +1,49 @@
 #include "sequencer/Sequencer.h"
 
-#include "common/Errors.h"
-#include "common/Files.h"
-#include "common/Numbers.h"
 #include "render/RenderCopies.h"
+#include "render/RenderFromWindow.h"
 #include "render/RenderPlan.h"
 #include "render/RenderWindow.h"
 #include "sound/AudioStream.h"
-#include "sound/SoundFileImport.h"
 #include "sound/Wave.h"
 
 #include <algorithm>
-#include <filesystem>
+#include <string>
+#include <vector>
 
 namespace dt {
 
-namespace {
-
-// An old copy is replaced even when it was made read-only; one that cannot
-// be deleted is simply written over.
-void removeCopy(const std::string& path)
-{
-    std::error_code error;
-    const auto file = toFsPath(path);
-    if (!std::filesystem::exists(file, error))
-        return;
-    std::filesystem::permissions(file, std::filesystem::perms::owner_write, std::filesystem::perm_options::add, error);
-    std::filesystem::remove(file, error);
-}
-
-// A slot's sound as the render mixes it: a WAV file the program reads
-// as it is, a sound in any other format converted to 16-bit PCM.
-TWave slotSound(const std::string& file)
-{
-    TWave wave;
-    try {
-        wave.LoadFromFile(file);
-        if (wave.Size() == 0 || isPlainSound(wave))
-            return wave;
-    } catch (const EWaveStreamError&) {
-    } catch (const EReadError&) {
-    }
-    return convertSoundFile(file);
-}
-
-} // namespace
-
 void writeRenderCopies(TSequence& s)
 {
-    std::error_code error;
-    std::filesystem::create_directories(toFsPath(joinPath(s.WorkingFolder, "temp")), error);
+    std::vector<const TWave*> kitSounds;
     for (int n = 0; n <= s.KitLastIndex; ++n)
-        removeCopy(kitCopyPath(s.WorkingFolder, n));
-    for (int n = 1; n <= 32; ++n)
-        removeCopy(slotCopyPath(s.WorkingFolder, n));
-
-    for (int n = 0; n <= s.KitLastIndex; ++n)
-        s.DXWaveList1.Items().Items(n).Wave().SaveToFile(kitCopyPath(s.WorkingFolder, n));
+        kitSounds.push_back(&s.DXWaveList1.Items().Items(n).Wave());
+    std::vector<std::string> slotFiles;
     for (int n = 1; n <= 32; ++n) {
         // A slot whose file never opened is as good as empty.
         const TAudioFileStream* stream = s.SlotStream(n);
         std::string file = stream ? stream->FileName() : std::string();
         if (file.empty() || file == "Blank.wav")
             file = s.InWorkingFolder("Blank.wav");
-        slotSound(file).SaveToFile(slotCopyPath(s.WorkingFolder, n));
+        slotFiles.push_back(file);
     }
+    writeRenderCopies(s.WorkingFolder, kitSounds, slotFiles);
+}
+
+RenderInstrument renderInstrument(const TSequence& sequence, int index)
+{
+    if (index <= sequence.KitLastIndex)
+        return kitInstrument(sequence.WorkingFolder, index, sequence.ComboBox1.item(index),
+                             sequence.DXWaveList1.Items().Items(index).Pan());
+    const int slot = index - sequence.KitLastIndex;
+    // A slot without a stream renders at its file's own settings.
+    SlotSettings settings;
+    if (const TAudioFileStream* stream = sequence.SlotStream(slot)) {
+        settings.volume = stream->Volume();
+        settings.pan = stream->Pan();
+        settings.frequency = stream->Frequency();
+    }
+    return slotInstrument(sequence.WorkingFolder, sequence.KitLastIndex, slot, settings);
 }
 
 void TSequence::RendorClick()

@@ -1,24 +1,20 @@
 // drumtide-render: renders a song (.sng) or one pattern (.pat) to a WAV file
-// without a display or a sound device, through the program's own windows
-// run headless, so that the file is the one the program would write.
+// without a display or a sound device, from the song's, the kit's and the
+// working folder's files, through the same mixing and writing as the
+// program's render window, so that the file is the one the program would
+// write.
 
-#include "common/ControlModels.h"
-#include "common/Errors.h"
 #include "common/Files.h"
-#include "common/Forms.h"
 #include "common/Numbers.h"
-#include "common/UserDialogs.h"
-#include "render/RenderWindow.h"
-#include "samples/SampleEditor.h"
-#include "sequencer/Sequencer.h"
-#include "sound/mixer/SoundPlatform.h"
+#include "render/SongRender.h"
+#include "render/SongRenderInput.h"
 
-#include <QCoreApplication>
-
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -58,39 +54,13 @@ const char* const Help = "Renders a song exactly as the program's \"Render song 
                          "Kit pans come from the working folder's Panning.dat when it is there;\n"
                          "sample slots play at full volume.  Sample files may be in any format\n"
                          "libsndfile reads (WAV, AIFF, FLAC, Ogg, Opus, MP3...).  The render's work\n"
-                         "file and the copies in temp/ are written in the working folder.  Exit\n"
-                         "status 0 on success.\n";
-
-// The person the program would ask: the answers come from the command line,
-// and anything it would show goes to the error output.
-class CommandLineDialogs : public dt::UserDialogs {
-public:
-    std::optional<std::string> songFile;
-    std::string outputFile;
-    bool askedForOutput = false;
-    std::string stemsFolder;
-    bool askedForFolder = false;
-    std::vector<std::string> errors;
-
-    Answer message(const std::string& text, const std::string&, Buttons) override
-    {
-        std::fprintf(stderr, "drumtide-render: %s\n", text.c_str());
-        return Answer::Ok;
-    }
-    void showError(const std::string& text) override { errors.push_back(text); }
-    std::optional<std::string> openFile(const FileRequest&) override { return songFile; }
-    std::optional<std::string> saveFile(const FileRequest&) override
-    {
-        askedForOutput = true;
-        return outputFile;
-    }
-    std::optional<int> chooseColor(int) override { return std::nullopt; }
-    std::optional<std::string> chooseFolder(const FolderRequest&) override
-    {
-        askedForFolder = true;
-        return stemsFolder;
-    }
-};
+                         "file and the copies in temp/ are written in the working folder.\n"
+                         "\n"
+                         "Exit status 0 on success; 1 when the render failed (a damaged or missing\n"
+                         "file, an output that cannot be written); 2 for a wrong command line: a\n"
+                         "missing argument or value, an unknown option, a bad --from or one past\n"
+                         "the end of the play list, an input that is neither a song nor a pattern,\n"
+                         "a pattern outside the working folder, a song with an empty play list.\n";
 
 // A progress bar on the error output, when that is a terminal.
 class ProgressLine {
@@ -215,21 +185,10 @@ Options parse(int argc, char** argv)
     return options;
 }
 
-void applyPanningFile(dt::TSequence& sequence)
+// Where the progress line stands: the share done of `total` steps.
+int stepsDone(double done, int total)
 {
-    // As at start-up: lines 1 .. 16 pan the kit's first sixteen sounds.
-    const std::string path = dt::joinPath(sequence.WorkingFolder, "Panning.dat");
-    std::error_code error;
-    if (!std::filesystem::exists(dt::toFsPath(path), error))
-        return;
-    const std::vector<std::string> lines = dt::readLines(path);
-    for (int j = 1; j <= 16 && j <= sequence.KitLastIndex; ++j) {
-        const std::string& name = sequence.ComboBox1.item(j);
-        if (name.empty())
-            continue;
-        const std::string line = j < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(j)] : std::string();
-        sequence.DXWaveList1.Items().Find(name).SetPan(dt::strToInt(line));
-    }
+    return dt::roundHalfEvenInt(done * total);
 }
 
 int run(const Options& options)
@@ -244,90 +203,49 @@ int run(const Options& options)
         input = dt::joinPath(workdir, options.input);
     if (!std::filesystem::is_directory(dt::toFsPath(workdir), error))
         fail("the working folder " + workdir + " is not a folder");
-    const std::string kit = options.kit.empty() ? std::string("power.dxg") : absolute(options.kit);
 
     // Bare names ("Blank.wav") are the working folder's, as in the program.
     std::filesystem::current_path(dt::toFsPath(workdir), error);
     if (error)
         fail("cannot enter the working folder " + workdir + ": " + error.message());
-    // Nothing is played: the sound devices open on a mixer that no
-    // device pulls.
-    dt::SoundPlatform::useOffline({});
 
-    CommandLineDialogs dialogs;
-    dialogs.outputFile = output;
-    dialogs.stemsFolder = stems;
-    dt::Forms forms;
-    forms.dialogs = &dialogs;
-    dt::TSequence sequence(forms);
-    forms.Sequence = &sequence;
-    dt::TMainForm sampleEditor(forms);
-    forms.MainForm = &sampleEditor;
-    dt::TForm1 render(forms);
-    forms.Form1 = &render;
-
-    sequence.WorkingFolder =
+    dt::SongRenderRequest request;
+    request.workingFolder =
         workdir.size() > 1 && workdir.back() == '/' ? workdir.substr(0, workdir.size() - 1) : workdir;
-    sequence.KitFileName = kit;
-    sequence.GetDrumLibrary();
-    sequence.Delay.SetValue(60);
-    sequence.DelayChange();
-    applyPanningFile(sequence);
-    sampleEditor.FormCreate();
-
-    const std::string extension = lowerExtension(input);
-    if (extension == ".sng") {
-        dialogs.songFile = input;
-        sequence.BitBtn8Click();
-    } else if (extension == ".pat") {
-        const std::string folder = dt::fromFsPath(dt::toFsPath(input).parent_path());
-        if (folder != sequence.WorkingFolder)
-            fail("the pattern " + input + " is not in the working folder " + sequence.WorkingFolder
-                 + " (use --workdir)");
-        const std::string name = dt::fromFsPath(dt::toFsPath(input).stem());
-        sequence.LoadPattern(name);
-        sequence.SongList.add(name);
-    } else {
-        fail("the input " + input + " is neither a song (.sng) nor a pattern (.pat)", 2);
+    request.kitFile = options.kit.empty() ? std::string("power.dxg") : absolute(options.kit);
+    request.input = input;
+    request.from = options.from;
+    dt::SongRenderInput song;
+    try {
+        song = dt::loadSongRenderInput(request);
+    } catch (const dt::EWrongRenderRequest& wrong) {
+        fail(wrong.what(), 2);
     }
-    if (!dialogs.errors.empty())
-        fail(dialogs.errors.front());
-    if (sequence.SongList.count() == 0)
-        fail("the song " + input + " has an empty play list: nothing to render");
-    if (options.from > sequence.SongList.count())
-        fail("--from " + dt::intToStr(options.from) + " is past the end of the play list of " + input + " ("
-             + dt::intToStr(sequence.SongList.count()) + " entries)");
-    sequence.SongList.setItemIndex(options.from - 1);
 
-    render.FallbackSave = false;
     ProgressLine progress(::isatty(STDERR_FILENO) == 1);
-    render.ProcessMessages = [&] {
-        progress.update(sequence.ProgressBar1.position(), sequence.ProgressBar1.maximum(), render.Label2.caption());
-    };
-    // The stems show their progress on the main window's progress bar.
-    QObject::connect(&sequence.ProgressBar1, &dt::ControlModel::changed, [&] {
-        if (!stems.empty())
-            progress.update(sequence.ProgressBar1.position(), sequence.ProgressBar1.maximum(), "stems");
-    });
+    const int items = static_cast<int>(song.sequence.size());
     const std::string outputExtension = lowerExtension(output);
     try {
         if (!stems.empty()) {
             std::filesystem::create_directories(dt::toFsPath(stems), error);
             if (!std::filesystem::is_directory(dt::toFsPath(stems), error))
                 fail("the stems folder " + stems + " cannot be made");
-            sequence.ExportStemsClick();
+            constexpr int StemSteps = 1000;
+            dt::exportSongStems(song, stems, [&](double done, const std::string&) {
+                progress.update(stepsDone(done, StemSteps), StemSteps, "stems");
+            });
         } else if (outputExtension == ".mid" || outputExtension == ".midi") {
-            sequence.ExportMidiClick();
+            dt::exportSongMidi(song, output);
         } else {
-            sequence.RendorClick();
+            dt::renderSong(song, output, [&](double done, const std::string& label) {
+                progress.update(stepsDone(done, items), items, label);
+            });
         }
     } catch (...) {
         progress.finish();
         throw;
     }
     progress.finish();
-    if (!dialogs.askedForOutput && !dialogs.askedForFolder)
-        fail("nothing was rendered from " + input);
     return 0;
 }
 
@@ -341,7 +259,6 @@ int main(int argc, char** argv)
     } catch (const Failure& failure) {
         return report(failure);
     }
-    QCoreApplication application(argc, argv);
     try {
         return run(options);
     } catch (const Failure& failure) {

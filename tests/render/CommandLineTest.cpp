@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <set>
 
 namespace dt {
 namespace {
@@ -70,6 +71,18 @@ protected:
     }
 
     static bool oneLine(const std::string& text) { return !text.empty() && text.find('\n') == text.size() - 1; }
+
+    // Every file and folder under the working folder, with its size.
+    std::set<std::string> contents() const
+    {
+        std::set<std::string> entries;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.path())) {
+            std::error_code error;
+            const auto size = entry.is_regular_file() ? entry.file_size(error) : 0;
+            entries.insert(entry.path().string() + " " + std::to_string(size));
+        }
+        return entries;
+    }
 };
 
 TEST_F(CommandLine, ASongIsRenderedAsTheProgramRendersIt)
@@ -130,20 +143,6 @@ TEST_F(CommandLine, ExportsAsTheProgramExportsThem)
         EXPECT_TRUE(folder.read("cli-stems/" + name) == folder.read("stems/" + name)) << name;
     }
     EXPECT_EQ(names.size(), 5u);
-
-    const struct {
-        QStringList arguments;
-        std::string says;
-    } usage[] = {
-        {{"--stems", "dir", "song.sng", "out.wav"}, "--stems takes the folder, then only the input file"},
-        {{"song.sng", "--stems"}, "--stems needs a value"},
-    };
-    for (const auto& c : usage) {
-        const Outcome result = run(c.arguments);
-        EXPECT_EQ(result.status, 2) << c.says;
-        EXPECT_NE(result.errors.find(c.says), std::string::npos) << result.errors;
-    }
-    EXPECT_FALSE(folder.exists("dir"));
 }
 
 TEST_F(CommandLine, FailuresNameTheFile)
@@ -178,10 +177,11 @@ TEST_F(CommandLine, FailuresNameTheFile)
     EXPECT_EQ(run({"--help"}).status, 0);
 }
 
-// A command line the renderer cannot act on: its one-line message and exit
-// status, and nothing written.  A wrong command line is status 2; a pattern
-// outside the working folder and an empty play list are found once the
-// files are read, and end as a failed render does, with status 1.
+// A command line the renderer cannot act on: its one-line message, exit
+// status 2, and nothing written in the working folder.  Some are found only
+// once the input is read: a pattern outside the working folder, an empty
+// play list and a start past its end; they are wrong command lines all the
+// same.
 TEST_F(CommandLine, UsageErrorsSayWhatIsWrong)
 {
     std::filesystem::create_directory(folder.file("elsewhere"));
@@ -190,51 +190,62 @@ TEST_F(CommandLine, UsageErrorsSayWhatIsWrong)
     for (int slot = 1; slot <= 32; ++slot)
         empty += "<*sam" + std::to_string(slot) + "\r\nBlank.wav\r\n44100\r\n//\r\n0\r\n";
     folder.write("empty.sng", empty);
+    folder.write("a.txt", "");
     const std::string here = std::filesystem::canonical(folder.path()).string();
     const struct {
         const char* what;
         QStringList arguments;
-        int status;
         std::string message;
     } cases[] = {
         {"--from not a number",
          {"--from", "two", "a.pat", "out.wav"},
-         2,
          "drumtide-render: --from takes a play-list entry number from 1 on, not 'two'\n"},
         {"--from 0",
          {"--from", "0", "a.pat", "out.wav"},
-         2,
          "drumtide-render: --from takes a play-list entry number from 1 on, not '0'\n"},
         {"--from negative",
          {"--from", "-3", "a.pat", "out.wav"},
-         2,
          "drumtide-render: --from takes a play-list entry number from 1 on, not '-3'\n"},
+        {"--from past the end",
+         {"--from", "2", "a.pat", "out.wav"},
+         "drumtide-render: --from 2 is past the end of the play list of " + here + "/a.pat (1 entries)\n"},
+        {"--from without a value",
+         {"a.pat", "out.wav", "--from"},
+         "drumtide-render: --from needs a value; see --help\n"},
+        {"--kit without a value", {"a.pat", "out.wav", "--kit"}, "drumtide-render: --kit needs a value; see --help\n"},
+        {"--workdir without a value",
+         {"a.pat", "out.wav", "--workdir"},
+         "drumtide-render: --workdir needs a value; see --help\n"},
+        {"--stems without a value", {"song.sng", "--stems"}, "drumtide-render: --stems needs a value; see --help\n"},
+        {"--stems and an output",
+         {"--stems", "dir", "song.sng", "out.wav"},
+         "drumtide-render: --stems takes the folder, then only the input file; see --help\n"},
+        {"--stems and no input",
+         {"--stems", "dir"},
+         "drumtide-render: --stems takes the folder, then only the input file; see --help\n"},
         {"unknown option",
          {"--speed", "2", "a.pat", "out.wav"},
-         2,
          "drumtide-render: unknown option --speed; see --help\n"},
-        {"no output", {"a.pat"}, 2, "drumtide-render: an input and an output file are needed; see --help\n"},
+        {"no output", {"a.pat"}, "drumtide-render: an input and an output file are needed; see --help\n"},
+        {"no files", {}, "drumtide-render: an input and an output file are needed; see --help\n"},
         {"wrong extension",
          {"a.txt", "out.wav"},
-         2,
          "drumtide-render: the input " + here + "/a.txt is neither a song (.sng) nor a pattern (.pat)\n"},
         {"pattern outside the working folder",
          {"elsewhere/c.pat", "out.wav"},
-         1,
          "drumtide-render: the pattern " + here + "/elsewhere/c.pat is not in the working folder " + here
              + " (use --workdir)\n"},
         {"empty play list",
          {"empty.sng", "out.wav"},
-         1,
          "drumtide-render: the song " + here + "/empty.sng has an empty play list: nothing to render\n"},
     };
-    folder.write("a.txt", "");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        const std::set<std::string> before = contents();
         const Outcome result = run(c.arguments);
-        EXPECT_EQ(result.status, c.status);
+        EXPECT_EQ(result.status, 2);
         EXPECT_EQ(result.errors, c.message);
-        EXPECT_FALSE(folder.exists("out.wav"));
+        EXPECT_TRUE(contents() == before) << "the working folder changed";
     }
 }
 

@@ -1,6 +1,6 @@
 #include "RenderRig.h"
 
-#include "render/RenderCopies.h"
+#include "render/RenderFromWindow.h"
 #include "render/StemExport.h"
 
 #include <QTimer>
