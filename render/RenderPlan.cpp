@@ -67,6 +67,11 @@ std::string slotCopyPath(const std::string& workingFolder, int slot)
     return joinPath(workingFolder, "temp/sample" + intToStr(slot) + ".wav");
 }
 
+std::string renderWorkFile(const std::string& workingFolder)
+{
+    return joinPath(workingFolder, "work1.tmp");
+}
+
 RenderInstrument kitInstrument(const std::string& workingFolder, int index, const std::string& name, int32_t pan)
 {
     RenderInstrument instrument;

@@ -92,5 +92,7 @@ int32_t hitFrequency(const RenderInstrument& instrument, const wavaudio::TWave& 
 // The copies a render mixes from, in the temp folder of the working folder.
 std::string kitCopyPath(const std::string& workingFolder, int index);
 std::string slotCopyPath(const std::string& workingFolder, int slot);
+// The file a render mixes into before it is saved in the chosen file.
+std::string renderWorkFile(const std::string& workingFolder);
 
 } // namespace dt

@@ -88,7 +88,7 @@ void TForm1::Button1Click()
 
 bool TForm1::render(TSequence& s, const std::string& chosen)
 {
-    const std::string workFile = joinPath(s.WorkingFolder, "work1.tmp");
+    const std::string workFile = renderWorkFile(s.WorkingFolder);
     bool complete;
     {
         wavaudio::TWave output;

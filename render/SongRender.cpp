@@ -37,7 +37,7 @@ void tell(const RenderProgress& progress, double done, const std::string& label)
 void renderSong(const SongRenderInput& input, const std::string& path, const RenderProgress& progress)
 {
     writeCopies(input);
-    const std::string workFile = joinPath(input.workingFolder, "work1.tmp");
+    const std::string workFile = renderWorkFile(input.workingFolder);
     // The work file goes, also after a failure, unless it is the file asked
     // for.
     struct WorkFileRemoval {

@@ -104,6 +104,43 @@ TEST_F(CommandLine, ASongIsRenderedAsTheProgramRendersIt)
     EXPECT_TRUE(folder.read("cli2.wav") == folder.read("from2.wav"));
 }
 
+// The slot section as the program's players take it: a frequency or pan
+// the platform refuses leaves the file's own, a slot with no file takes
+// nothing and renders Blank.wav, a slot of three lines has no pan.
+TEST_F(CommandLine, ASongsSlotsAreTakenAsTheProgramTakesThem)
+{
+    const std::vector<std::vector<std::string>> sections = {
+        {"tone.wav", "50", "//", "-1200"},
+        {"tone.wav", "30000", "//", "20000"},
+        {"", "30000", "//", "500"},
+        {"Blank.wav", "22050", "//", "300"},
+        {"tone.wav", "0"},
+        {folder.file("tone.wav"), "250000", "//", "-10000"},
+    };
+    TestPattern pattern("slots");
+    std::string song = "slots\r\n";
+    for (int slot = 1; slot <= 32; ++slot) {
+        const size_t i = static_cast<size_t>(slot - 1);
+        song += "<*sam" + std::to_string(slot) + "\r\n";
+        for (const std::string& line :
+             i < sections.size() ? sections[i] : std::vector<std::string>{"Blank.wav", "44100", "//", "0"})
+            song += line + "\r\n";
+        if (i < sections.size())
+            pattern.cells[{slot, 6}] = "Sample" + std::to_string(slot);
+    }
+    folder.write("slots.pat", test::patternText(pattern));
+    folder.write("slots.sng", song);
+
+    dialogs.openAnswers.push_back(folder.file("slots.sng"));
+    s->BitBtn8Click();
+    render("program.wav");
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+
+    const Outcome result = run({"slots.sng", "cli.wav"});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_TRUE(folder.read("cli.wav") == folder.read("program.wav"));
+}
+
 TEST_F(CommandLine, APatternIsASongOfItself)
 {
     s->LoadPattern("a");
