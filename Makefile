@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 HOME_DIR ?= $(if $(DRUMTIDE_HOME),$(DRUMTIDE_HOME),$(HOME)/Drumtide)
 
-.PHONY: all deps configure build test run bench clean fuzz configure-asan test-asan test-tsan soak
+.PHONY: all deps configure build test run bench clean fuzz configure-asan test-asan test-tsan soak format lint
 
 all: build
 
@@ -30,6 +30,16 @@ bench: build
 clean:
 	rm -rf $(BUILD)
 
+# `make format` formats every C++ file by .clang-format; `make lint` checks
+# the format, the layers' include directions and clang-tidy's findings.
+format:
+	@scripts/install-deps.sh lint
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+lint: configure
+	@scripts/install-deps.sh lint
+	@scripts/lint.sh $(BUILD)
+
 # Hardening runs, each in a build folder of its own.  `make fuzz` builds the
 # libFuzzer targets with clang and runs each for FUZZ_SECONDS seconds;
 # `make test-asan` runs every test under AddressSanitizer and
@@ -41,7 +51,7 @@ FUZZ_SECONDS ?= 60
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 TEST_PROGRAMS := $(patsubst tests/%/,test_%,$(filter-out tests/support/,$(sort $(dir $(wildcard tests/*/*.cpp)))))
-THREAD_TESTS := $(filter test_controls test_soundlayer test_mixer test_render,$(TEST_PROGRAMS))
+THREAD_TESTS := $(filter test_controls test_sound test_render,$(TEST_PROGRAMS))
 # Allocation stacks are unwound in full (fast_unwind_on_malloc=0), so that a
 # leak inside a system library without frame pointers still names that
 # library and its suppression matches.

@@ -57,9 +57,10 @@ void TSequence::Image1MouseUp(ChromeButton button)
 void TSequence::DockCompanions()
 {
     if (forms.Kit_List)
-        forms.Kit_List->window.setPosition(window.left() + 508, window.top() + 68);
+        forms.Kit_List->window.setPosition(window.left() + TKit_List::kDockedLeft,
+                                           window.top() + TKit_List::kDockedTop);
     if (forms.Samples)
-        forms.Samples->window.setPosition(window.left() - 94, window.top() + 67);
+        forms.Samples->window.setPosition(window.left() - TSamples::kOutLeft, window.top() + TSamples::kTop);
 }
 
 QPoint TSequence::LabelMenuPosition(int menu) const

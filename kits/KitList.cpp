@@ -21,7 +21,7 @@ TKit_List::TKit_List(Forms& forms_, QObject* parent) : TForm(forms_, "Kit List",
 void TKit_List::FormCreate()
 {
     const auto& main = forms.Sequence->window;
-    window.setPosition(main.left() + 508, main.top() + 68);
+    window.setPosition(main.left() + kDockedLeft, main.top() + kDockedTop);
     PaintLabels();
 }
 
@@ -62,7 +62,7 @@ void TKit_List::Image1MouseMove(int x, int)
         return;
     const int mainLeft = forms.Sequence->window.left();
     const int left = window.left();
-    if (left >= mainLeft + 414 && left <= mainLeft + 508)
+    if (left >= mainLeft + kSlideLeftmost && left <= mainLeft + kDockedLeft)
         window.setPosition(left - pressX_ + x, window.top());
     else
         following_ = false;
@@ -71,10 +71,10 @@ void TKit_List::Image1MouseMove(int x, int)
 void TKit_List::Image1MouseUp(MouseButton button)
 {
     const int mainLeft = forms.Sequence->window.left();
-    if (window.left() > mainLeft + 508)
-        window.setPosition(mainLeft + 508, window.top());
-    if (window.left() < mainLeft + 420)
-        window.setPosition(mainLeft + 427, window.top());
+    if (window.left() > mainLeft + kDockedLeft)
+        window.setPosition(mainLeft + kDockedLeft, window.top());
+    if (window.left() < mainLeft + kSnapLimit)
+        window.setPosition(mainLeft + kPulledInLeft, window.top());
     following_ = true;
     if (button == MouseButton::Left)
         dragging_ = false;

@@ -15,6 +15,15 @@ class TKit_List : public TForm {
     Q_OBJECT
 public:
     static constexpr int Red = 255;
+    // Where the panel docks, from the main window's top-left corner.
+    static constexpr int kDockedLeft = 508;
+    static constexpr int kDockedTop = 68;
+    // A drag slides the panel while its left edge lies from kSlideLeftmost
+    // to kDockedLeft; released left of kSnapLimit, it stays pulled in at
+    // kPulledInLeft (not at the limit itself).
+    static constexpr int kSlideLeftmost = 414;
+    static constexpr int kSnapLimit = 420;
+    static constexpr int kPulledInLeft = 427;
 
     explicit TKit_List(Forms& forms, QObject* parent = nullptr);
 

@@ -59,9 +59,8 @@ void TSequence::SongBinClick()
 void TSequence::BitBtn10Click()
 {
     SongList.clear();
-    StopMarker = "Stop";
-    BitBtn3.setEnabled(true);
-    BitBtn7.setEnabled(true);
+    StopMarker = kStopped;
+    SetPlayButtonsEnabled(true);
     DXTimer1.SetEnabled(false);
     MainPlay.clear();
 }

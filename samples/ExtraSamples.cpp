@@ -17,7 +17,7 @@ TSamples::TSamples(Forms& forms_, QObject* parent) : TForm(forms_, "Extra sample
 void TSamples::FormCreate()
 {
     const auto& main = forms.Sequence->window;
-    window.setPosition(main.left() - 92, main.top() + 67);
+    window.setPosition(main.left() - kCreatedLeft, main.top() + kTop);
 }
 
 void TSamples::SetSlotCaption(int slot, const std::string& caption)
@@ -76,7 +76,7 @@ void TSamples::Image1MouseMove(int x, int)
         return;
     const int mainLeft = forms.Sequence->window.left();
     const int left = window.left();
-    if (left < mainLeft - 94 || left > mainLeft)
+    if (left < mainLeft - kOutLeft || left > mainLeft)
         following_ = false;
     else
         window.setPosition(left + x - pressX_, window.top());
@@ -85,8 +85,8 @@ void TSamples::Image1MouseMove(int x, int)
 void TSamples::Image1MouseUp(MouseButton button)
 {
     const int mainLeft = forms.Sequence->window.left();
-    if (window.left() < mainLeft - 94)
-        window.setPosition(mainLeft - 94, window.top());
+    if (window.left() < mainLeft - kOutLeft)
+        window.setPosition(mainLeft - kOutLeft, window.top());
     if (window.left() >= mainLeft)
         window.setPosition(mainLeft, window.top());
     following_ = true;

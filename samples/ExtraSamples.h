@@ -16,6 +16,12 @@ class TSamples : public TForm {
     Q_OBJECT
 public:
     static constexpr int SlotCount = 32;
+    // The drawer slides between the main window's left - kOutLeft (standing
+    // out) and its left (behind it), kTop below the main window's top; it
+    // first appears at left - kCreatedLeft.
+    static constexpr int kOutLeft = 94;
+    static constexpr int kCreatedLeft = 92;
+    static constexpr int kTop = 67;
 
     explicit TSamples(Forms& forms, QObject* parent = nullptr);
 

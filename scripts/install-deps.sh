@@ -15,6 +15,11 @@ packages=(
 if [ "${1:-}" = fuzz ]; then
   packages+=(clang libclang-rt-14-dev)
 fi
+# `make format` and `make lint` (scripts/install-deps.sh lint) also need the
+# formatter and clang-tidy.
+if [ "${1:-}" = lint ]; then
+  packages+=(clang-format clang-tidy)
+fi
 # `make bench` (scripts/install-deps.sh bench) also records what the program
 # plays from a private PulseAudio server's null sink.
 if [ "${1:-}" = bench ]; then

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace dt {
@@ -13,5 +14,13 @@ struct CellSound {
     int level = 1;
     int slot = 0; // 1 .. 32 for a sample
 };
+
+// A kit hit's volume in hundredths of a decibel: every level step is 5 dB
+// quieter (level 1 is -5 dB, level 9 is -45 dB).
+constexpr int32_t kLevelStepVolume = -500;
+inline int32_t levelVolume(int level)
+{
+    return kLevelStepVolume * level;
+}
 
 } // namespace dt

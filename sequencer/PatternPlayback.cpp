@@ -15,12 +15,17 @@ void TSequence::DXSound1Initialize()
         makePCMWaveFormat(static_cast<uint32_t>(PrimaryRate), static_cast<uint16_t>(PrimaryBits), 2));
 }
 
+void TSequence::SetPlayButtonsEnabled(bool enabled)
+{
+    BitBtn3.setEnabled(enabled);
+    BitBtn7.setEnabled(enabled);
+}
+
 void TSequence::BitBtn3Click()
 {
     StopMarker.clear();
     unplayableCells_.clear();
-    BitBtn3.setEnabled(false);
-    BitBtn7.setEnabled(false);
+    SetPlayButtonsEnabled(false);
     PlayLength = strToInt(StringGrid1.cell(2, 0));
     PlayRow = 2;
     DXTimer2.SetInterval(static_cast<uint16_t>(StepInterval));
@@ -34,7 +39,7 @@ void TSequence::PlayCell(const std::string& text)
     switch (sound.kind) {
     case CellSound::Kind::Kit: {
         auto& item = DXWaveList1.Items().Find(sound.name);
-        item.SetVolume(-500 * sound.level);
+        item.SetVolume(levelVolume(sound.level));
         item.Play(false);
         break;
     }
@@ -74,8 +79,7 @@ void TSequence::DXTimer2Timer()
         PlayRow = 2;
     if (PlayRow == PlayLength + 2) {
         DXTimer2.SetEnabled(false);
-        BitBtn3.setEnabled(true);
-        BitBtn7.setEnabled(true);
+        SetPlayButtonsEnabled(true);
     }
     if (!failure.empty())
         dialogs().showError(failure);
@@ -103,9 +107,8 @@ void TSequence::BitBtn4Click()
             if (auto& stream = forms.MainForm->SampleStreams[static_cast<size_t>(slot)])
                 stream->Stop();
     }
-    StopMarker = "Stop";
-    BitBtn3.setEnabled(true);
-    BitBtn7.setEnabled(true);
+    StopMarker = kStopped;
+    SetPlayButtonsEnabled(true);
     DXTimer1.SetEnabled(false);
     DXTimer2.SetEnabled(false);
     MainPlay.clear();

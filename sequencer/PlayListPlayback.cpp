@@ -10,13 +10,11 @@ namespace dt {
 
 void TSequence::BitBtn12Click()
 {
-    BitBtn3.setEnabled(false);
-    BitBtn7.setEnabled(false);
+    SetPlayButtonsEnabled(false);
     MusicPad.clear();
     const int start = std::max(SongList.itemIndex(), 0);
     if (SongList.count() == 0) {
-        BitBtn3.setEnabled(true);
-        BitBtn7.setEnabled(true);
+        SetPlayButtonsEnabled(true);
         return;
     }
     BuildPlaySequence(start);
@@ -103,7 +101,7 @@ void TSequence::DXTimer1Timer()
                 // A kit sound that cannot be played stays silent.
                 try {
                     auto& item = DXWaveList1.Items().Find(sound.name);
-                    item.SetVolume(-500 * sound.level);
+                    item.SetVolume(levelVolume(sound.level));
                     item.Play(false);
                 } catch (const std::exception&) {
                 }
@@ -116,7 +114,7 @@ void TSequence::DXTimer1Timer()
                 failure = error.what();
         }
         ++PlayPos;
-        if (patternfile::line(lines, static_cast<size_t>(PlayPos)) == "%%%" || StopMarker == "Stop") {
+        if (patternfile::line(lines, static_cast<size_t>(PlayPos)) == "%%%" || StopMarker == kStopped) {
             EndOfSequence();
             break;
         }
@@ -132,8 +130,7 @@ void TSequence::EndOfSequence()
         return;
     }
     MainPlay.clear();
-    BitBtn3.setEnabled(true);
-    BitBtn7.setEnabled(true);
+    SetPlayButtonsEnabled(true);
     SongList.setItemIndex(0);
     DXTimer1.SetEnabled(false);
 }

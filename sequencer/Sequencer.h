@@ -81,6 +81,9 @@ public:
     TSuperTimer DXTimer2; // pattern playback
 
     // Window state shared by editing, playback and files.
+    // StopMarker holds kStopped while nothing plays and is cleared when
+    // playback starts; a play-list tick that finds it set ends playback.
+    static constexpr const char* kStopped = "Stop";
     std::string StopMarker;
     int StepDelay = 60;
     int StepInterval = 120;
@@ -136,6 +139,9 @@ public:
     // Pattern playback.
     static constexpr int RepeatOnPicture = 2;
     static constexpr int RepeatOffPicture = 3;
+    // "Play pattern" and "Play, play list" can be pressed only while
+    // nothing plays or renders.
+    void SetPlayButtonsEnabled(bool enabled);
     void BitBtn3Click();
     void DXTimer2Timer();
     void BitBtn4Click();
