@@ -12,7 +12,7 @@
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
 #include "sound/Wave.h"
-#include "tests/soundlayer/SoundRig.h"
+#include "tests/sound/SoundRig.h"
 
 #include <gtest/gtest.h>
 
@@ -394,12 +394,8 @@ TEST_F(KitMaker, SavingWhereNothingCanBeWrittenSaysSoAndLeavesNoFile)
     dialogs.answers.push_back(UserDialogs::Answer::No);
     s->KitMakeClick();
     dialogs.saveAnswers.push_back(folder.file("missing/dir/kit.dxg"));
-    try {
-        maker->Save_libraryClick();
-        ADD_FAILURE() << "saved";
-    } catch (const EFCreateError& error) {
-        EXPECT_EQ(std::string(error.what()), "Cannot create file " + folder.file("missing/dir/kit.dxg"));
-    }
+    test::expectError<EFCreateError>([&] { maker->Save_libraryClick(); },
+                                     "Cannot create file " + folder.file("missing/dir/kit.dxg"));
     EXPECT_FALSE(std::filesystem::exists(folder.file("missing")));
 }
 

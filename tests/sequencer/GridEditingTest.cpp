@@ -5,7 +5,7 @@
 #include "common/HandlerGuard.h"
 #include "kits/KitList.h"
 #include "sequencer/Sequencer.h"
-#include "tests/soundlayer/SoundRig.h"
+#include "tests/sound/SoundRig.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
 #include "sound/Wave.h"
-#include "tests/soundlayer/SoundRig.h"
+#include "tests/sound/SoundRig.h"
 
 #include <gtest/gtest.h>
 

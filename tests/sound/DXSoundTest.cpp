@@ -1,3 +1,4 @@
+#include "Expect.h"
 #include "SoundRig.h"
 #include "TempFolder.h"
 
@@ -103,12 +104,7 @@ TEST(SoundDevice, TheOwnerChainLeadsToAWindow)
 
     for (QObject* noWindow : {static_cast<QObject*>(&stray), static_cast<QObject*>(nullptr)}) {
         TDXSound device(noWindow);
-        try {
-            device.Initialize();
-            FAIL() << "opened without a window";
-        } catch (const EDXSoundError& error) {
-            EXPECT_STREQ(error.what(), "Form not found");
-        }
+        test::expectError<EDXSoundError>([&] { device.Initialize(); }, "Form not found");
         EXPECT_FALSE(device.Initialized());
         // Automatic opening passes this failure on: it is not a missing
         // sound device.
@@ -129,12 +125,7 @@ TEST(SoundDevice, NoSoundOutputKeepsTheDeviceClosed)
         log.entries.push_back("L" + std::to_string(int(event)));
     });
 
-    try {
-        device.Initialize();
-        ADD_FAILURE() << "opened without an output";
-    } catch (const EDirectSoundError& error) {
-        EXPECT_STREQ(error.what(), "DirectSound cannot be initialized");
-    }
+    test::expectError<EDirectSoundError>([&] { device.Initialize(); }, "DirectSound cannot be initialized");
     EXPECT_FALSE(device.Initialized());
     // The half-open device was closed again without OnFinalize, since
     // OnInitialize never ran.
@@ -263,47 +254,36 @@ TEST(SoundDevice, FailuresCarryTheirMessages)
     TDXWaveList list;
     list.SetDXSound(&device);
 
-    auto expectFailure = [](const char* what, auto&& action, const char* message) {
-        try {
-            action();
-            ADD_FAILURE() << what << ": nothing thrown";
-        } catch (const EDirectSoundError& error) {
-            EXPECT_STREQ(error.what(), message) << what;
-        }
-    };
-
     TAudioFileStream closedPlayer(device);
     test::TempFolder folder;
-    folder.write("hit.wav", [] {
-        auto bytes = test::wavBytes(test::constantWave(100, 1000));
-        return std::vector<unsigned char>(bytes.begin(), bytes.end());
-    }());
-    expectFailure(
-        "player on a closed device", [&] { closedPlayer.SetFileName(folder.file("hit.wav")); },
-        "IDirectSound not made");
+    folder.write("hit.wav", test::wavBytes(test::constantWave(100, 1000)));
+    {
+        SCOPED_TRACE("player on a closed device");
+        test::expectError<EDirectSoundError>([&] { closedPlayer.SetFileName(folder.file("hit.wav")); },
+                                             "IDirectSound not made");
+    }
     EXPECT_EQ(closedPlayer.FileName(), "");
 
     auto& empty = list.Items().Add();
     empty.SetName("Empty");
     device.Initialize();
-    expectFailure(
-        "volume of an empty sound", [&] { empty.SetVolume(-500); }, "IDirectSoundBuffer not made");
+    {
+        SCOPED_TRACE("volume of an empty sound");
+        test::expectError<EDirectSoundBufferError>([&] { empty.SetVolume(-500); }, "IDirectSoundBuffer not made");
+    }
     EXPECT_NO_THROW(empty.Play(false)) << "an empty sound plays nothing";
     empty.SetLooped(true);
-    expectFailure(
-        "an empty looped sound", [&] { empty.Play(false); }, "IDirectSoundBuffer not made");
+    {
+        SCOPED_TRACE("an empty looped sound");
+        test::expectError<EDirectSoundBufferError>([&] { empty.Play(false); }, "IDirectSoundBuffer not made");
+    }
 
     auto& deep = list.Items().Add();
     deep.SetName("Deep");
     TWave wave;
     wave.SetPCM(44100, 24, 2, std::vector<uint8_t>(600, 1));
     deep.SetWave(wave);
-    try {
-        deep.Restore();
-        ADD_FAILURE() << "a 24-bit sound was taken";
-    } catch (const EDirectSoundBufferError& error) {
-        EXPECT_STREQ(error.what(), "Sound Buffer cannot be made");
-    }
+    test::expectError<EDirectSoundBufferError>([&] { deep.Restore(); }, "Sound Buffer cannot be made");
 }
 
 TEST(SoundDevice, ALostBufferRestoresEverySoundOnce)

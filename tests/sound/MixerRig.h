@@ -1,5 +1,7 @@
 #pragma once
 
+#include "SoundBytes.h"
+
 #include "sound/mixer/Mixer.h"
 
 #include <gtest/gtest.h>
@@ -86,13 +88,6 @@ inline std::shared_ptr<MixerBuffer> makeBuffer(SoundMixer& mixer, const PcmForma
     std::memcpy(region, bytes.data(), size);
     EXPECT_EQ(buffer->unlock(region, size), MixOk);
     return buffer;
-}
-
-inline std::vector<uint8_t> samples16(const std::vector<int16_t>& samples)
-{
-    std::vector<uint8_t> bytes(samples.size() * 2);
-    std::memcpy(bytes.data(), samples.data(), bytes.size());
-    return bytes;
 }
 
 // A 16-bit mono buffer at 44 100 Hz of `frames` copies of one value.

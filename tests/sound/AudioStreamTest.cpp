@@ -1,3 +1,4 @@
+#include "Expect.h"
 #include "SoundRig.h"
 #include "TempFolder.h"
 
@@ -10,9 +11,14 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QEvent>
+#include <QObject>
+#include <QtCore/qtestsupport_core.h>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <thread>
 
 namespace dt {
@@ -33,10 +39,31 @@ struct MemoryWave {
     explicit MemoryWave(const TWave& image) : MemoryWave(test::wavBytes(image)) { }
 };
 
-std::vector<unsigned char> fileBytes(const std::vector<uint8_t>& bytes)
-{
-    return std::vector<unsigned char>(bytes.begin(), bytes.end());
-}
+// Long enough for a pacing thread's hand-over on a loaded machine.
+constexpr int kPatienceMs = 10000;
+
+// Sees the events posted to the program's objects as they are taken from
+// the queue, before their receiver gets them, and counts the hand-overs of
+// pacing threads among them: in these tests the only events of a type of
+// the program's own.  With holdBack the receiver never gets them.
+struct HandOverWatch : QObject {
+    std::function<void()> onHandOver;
+    bool holdBack = false;
+    int handOvers = 0;
+
+    HandOverWatch() { QCoreApplication::instance()->installEventFilter(this); }
+    ~HandOverWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() < QEvent::User || event->type() > QEvent::MaxUser)
+            return QObject::eventFilter(watched, event);
+        ++handOvers;
+        if (onHandOver)
+            onHandOver();
+        return holdBack;
+    }
+};
 
 struct AudioStreamTest : ::testing::Test {
     OfflineSound sound;
@@ -128,14 +155,8 @@ TEST_F(AudioStreamTest, WithoutAStreamThereIsNothingToPlay)
 {
     TAudioStream player(device);
     for (auto action : {+[](TAudioStream& p) { p.Play(); }, +[](TAudioStream& p) { p.SetPosition(0); },
-                        +[](TAudioStream& p) { p.Format(); }}) {
-        try {
-            action(player);
-            ADD_FAILURE() << "no error";
-        } catch (const EAudioStreamError& error) {
-            EXPECT_STREQ(error.what(), "WaveStream not set");
-        }
-    }
+                        +[](TAudioStream& p) { p.Format(); }})
+        test::expectError<EAudioStreamError>([&] { action(player); }, "WaveStream not set");
     EXPECT_EQ(player.Size(), 0);
     EXPECT_NO_THROW(player.Stop());
     player.SetVolume(-100);
@@ -404,33 +425,47 @@ TEST_F(AudioStreamTest, ThePacingThreadRefillsAndStopsAOneShot)
     EXPECT_EQ(sound.soundingRun(heard), 20000u);
 }
 
+// A stop from outside (a button, not the paced Update itself) while a
+// hand-over of the pacing thread is on its way to the player: the thread
+// ends at once instead of waiting for that update, and the update, arriving
+// late, finds the player stopped and is dropped.  Played again and
+// destroyed while its new thread waits for a hand-over that never ran, the
+// player ends that thread too.
 TEST_F(AudioStreamTest, StoppingFromOutsideLeavesAQueuedUpdateBehind)
 {
     MemoryWave image(test::rampWave(200000));
-    {
-        TAudioStream player(device);
-        player.SetWaveStream(&image.wave);
-        playNow(player);
-        sound.pull(PeriodFrames);
-        // The pacing thread hands an update over and waits for it.
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
-        player.Stop();
-        EXPECT_FALSE(player.Playing());
-        const int32_t position = player.Position();
-        QCoreApplication::processEvents();
-        EXPECT_EQ(player.Position(), position) << "the late update found the player stopped";
+    HandOverWatch watch;
+    auto player = std::make_unique<TAudioStream>(device);
+    player->SetWaveStream(&image.wave);
+    playNow(*player);
+    sound.pull(PeriodFrames);
 
-        player.Play();
-        std::this_thread::sleep_for(std::chrono::milliseconds(120));
-        // Destroyed while playing with an update waiting in the queue.
-    }
+    int32_t stoppedAt = -1;
+    watch.onHandOver = [&] {
+        if (stoppedAt >= 0)
+            return;
+        player->Stop();
+        stoppedAt = player->Position();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.handOvers > 0; }, kPatienceMs)) << "no update was handed over";
+    watch.onHandOver = nullptr;
+    EXPECT_FALSE(player->Playing());
+    EXPECT_EQ(player->Position(), stoppedAt) << "the late update found the player stopped";
+
+    watch.holdBack = true;
+    const int before = watch.handOvers;
+    player->Play();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.handOvers > before; }, kPatienceMs))
+        << "no update was handed over after playing again";
+    EXPECT_TRUE(player->Playing());
+    player.reset();
     QCoreApplication::processEvents();
 }
 
 TEST_F(AudioStreamTest, UpdateFailuresAreShownAndStopThePlayer)
 {
     test::TempFolder folder;
-    folder.write("long.wav", fileBytes(test::wavBytes(test::rampWave(200000))));
+    folder.write("long.wav", (test::wavBytes(test::rampWave(200000))));
     std::vector<std::string> shown;
     TAudioStream::SetErrorDisplay([&](const std::string& text) { shown.push_back(text); });
 
@@ -467,7 +502,7 @@ TEST_F(AudioStreamTest, AFileCutShortOrRemovedWhilePlayingEndsQuietly)
 {
     for (bool remove : {false, true}) {
         test::TempFolder folder;
-        folder.write("clip.wav", fileBytes(test::wavBytes(test::rampWave(120000))));
+        folder.write("clip.wav", (test::wavBytes(test::rampWave(120000))));
         TAudioFileStream player(device);
         player.AutoUpdate = false;
         player.SetFileName(folder.file("clip.wav"));
@@ -492,32 +527,33 @@ TEST_F(AudioStreamTest, FilesThatCannotBePlayedLeaveThePlayerEmpty)
 {
     test::TempFolder folder;
     const std::vector<uint8_t> data(400, 0);
+    const std::type_info& unplayable = typeid(EDirectSoundBufferError);
     struct Case {
         const char* name;
         std::vector<uint8_t> bytes;
+        const std::type_info& error;
         std::string message;
     };
     const Case cases[] = {
-        {"24bit.wav", test::rawWav(1, 2, 44100, 6, 24, data), "Sound Buffer cannot be made"},
-        {"nochannels.wav", test::rawWav(1, 0, 44100, 0, 16, data), "Sound Buffer cannot be made"},
-        {"norate.wav", test::rawWav(1, 2, 0, 4, 16, data), "Sound Buffer cannot be made"},
-        {"noalign.wav", test::rawWav(1, 2, 44100, 0, 16, data), "Sound Buffer cannot be made"},
-        {"float.wav", test::rawWav(3, 2, 44100, 8, 32, data), "Sound Buffer cannot be made"},
-        {"huge.wav", test::rawWav(1, 2, 4000000000u, 4, 16, data), "Sound Buffer cannot be made"},
-        {"empty.wav", {}, "Sound Buffer cannot be made"},
-        {"text.wav", {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'}, "Wave is invalid"},
-        {"missing.wav", {}, "Cannot open file " + folder.file("missing.wav")},
+        {"24bit.wav", test::rawWav(1, 2, 44100, 6, 24, data), unplayable, "Sound Buffer cannot be made"},
+        {"nochannels.wav", test::rawWav(1, 0, 44100, 0, 16, data), unplayable, "Sound Buffer cannot be made"},
+        {"norate.wav", test::rawWav(1, 2, 0, 4, 16, data), unplayable, "Sound Buffer cannot be made"},
+        {"noalign.wav", test::rawWav(1, 2, 44100, 0, 16, data), unplayable, "Sound Buffer cannot be made"},
+        {"float.wav", test::rawWav(3, 2, 44100, 8, 32, data), unplayable, "Sound Buffer cannot be made"},
+        {"huge.wav", test::rawWav(1, 2, 4000000000u, 4, 16, data), unplayable, "Sound Buffer cannot be made"},
+        {"empty.wav", {}, unplayable, "Sound Buffer cannot be made"},
+        {"text.wav",
+         {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd', '!', '!'},
+         typeid(EWaveStreamError),
+         "Wave is invalid"},
+        {"missing.wav", {}, typeid(EFOpenError), "Cannot open file " + folder.file("missing.wav")},
     };
     for (const Case& c : cases) {
         if (std::string(c.name) != "missing.wav")
-            folder.write(c.name, fileBytes(c.bytes));
+            folder.write(c.name, c.bytes);
+        SCOPED_TRACE(c.name);
         TAudioFileStream player(device);
-        try {
-            player.SetFileName(folder.file(c.name));
-            ADD_FAILURE() << c.name << " was taken";
-        } catch (const Exception& error) {
-            EXPECT_EQ(error.what(), c.message) << c.name;
-        }
+        test::expectError([&] { player.SetFileName(folder.file(c.name)); }, c.error, c.message);
         EXPECT_EQ(player.FileName(), "") << c.name;
         EXPECT_EQ(player.WaveStream(), nullptr) << c.name;
         EXPECT_THROW(player.Play(), EAudioStreamError) << c.name;
@@ -527,10 +563,10 @@ TEST_F(AudioStreamTest, FilesThatCannotBePlayedLeaveThePlayerEmpty)
 TEST_F(AudioStreamTest, AFileNameOpensItsFileOnce)
 {
     test::TempFolder folder(true);
-    folder.write("Clip.wav", fileBytes(test::wavBytes(test::rampWave(500))));
-    folder.write("other.wav", fileBytes(test::wavBytes(test::rampWave(300))));
+    folder.write("Clip.wav", (test::wavBytes(test::rampWave(500))));
+    folder.write("other.wav", (test::wavBytes(test::rampWave(300))));
     // The data chunk announces far more than the file holds.
-    folder.write("short.wav", fileBytes(test::rawWav(1, 1, 44100, 2, 16, std::vector<uint8_t>(400, 1), 1000000)));
+    folder.write("short.wav", (test::rawWav(1, 1, 44100, 2, 16, std::vector<uint8_t>(400, 1), 1000000)));
 
     TAudioFileStream player(device);
     player.SetFileName("clip.WAV");

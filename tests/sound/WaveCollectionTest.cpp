@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <string>
 
 namespace dt {
@@ -264,7 +263,8 @@ TEST_F(WaveListTest, TheListFollowsItsDevice)
     snare.SetVolume(-500 * 2);
     playAt(snare, 6000);
     sound.pullUntil(6000 + HitFrames + 100);
-    EXPECT_NEAR(sound.left(6010), Level * std::pow(10.0, -1000 / 2000.0), 2.0);
+    // 10 dB down: 8000 x 10^(-1000 / 2000) = 8000 x 0.31623 = 2529.82.
+    EXPECT_EQ(sound.left(6010), 2530);
 
     // Another list joining the open device is ready at once.
     TDXWaveList late;

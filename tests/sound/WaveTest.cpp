@@ -1,15 +1,22 @@
+#include "sound/Wave.h"
 #include "common/Errors.h"
 #include "common/Stream.h"
-#include "sound/Wave.h"
+#include "kits/KitFile.h"
+#include "sound/WaveCollection.h"
+#include "tests/support/Expect.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace dt {
 namespace {
+
+using test::expectError;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -84,14 +91,19 @@ Bytes dataOf(const TWave& wave)
     return Bytes(wave.Data(), wave.Data() + wave.Size());
 }
 
-template <class Error> void expectError(const std::function<void()>& action, const std::string& message)
+// The WAV image of 16-bit stereo data at 8000 Hz.
+Bytes imageOf(const Bytes& data)
 {
-    try {
-        action();
-        ADD_FAILURE() << "no error, expected \"" << message << "\"";
-    } catch (const Error& error) {
-        EXPECT_EQ(std::string(error.what()), message);
-    }
+    TWave wave;
+    wave.SetPCM(8000, 16, 2, data);
+    return saveBytes(wave);
+}
+
+TWave pcm(uint32_t rate, uint16_t bits, uint16_t channels, size_t bytes)
+{
+    TWave wave;
+    wave.SetPCM(rate, bits, channels, ramp(bytes));
+    return wave;
 }
 
 TEST(WaveImage, ReadsFormatAndDataWhateverTheChunkOrder)
@@ -308,7 +320,7 @@ TEST(WaveImage, AssignCopiesAndLeavesTheSourceAlone)
     EXPECT_EQ(copy.Size(), 0);
 }
 
-// Saving to a file and reading it back: SavedFilesTest.
+// Saving to a file and reading it back: SavedFiles, at the end.
 TEST(WaveImageFile, MissingFileAndFolderGiveFileMessages)
 {
     test::TempFolder folder;
@@ -320,6 +332,245 @@ TEST(WaveImageFile, MissingFileAndFolderGiveFileMessages)
     expectError<EFOpenError>([&] { wave.LoadFromFile(folder.path()); }, "Cannot open file " + folder.path());
     EXPECT_EQ(wave.Size(), 3);
     expectError<EFCreateError>([&] { wave.SaveToFile(unwritable); }, "Cannot create file " + unwritable);
+}
+
+TEST(WaveStream, ReadingGivesFormatSizeAndDataPositions)
+{
+    const Bytes data = ramp(100);
+    MemoryStream file(imageOf(data));
+    TWaveStream wave(file);
+    wave.Open(false);
+    EXPECT_EQ(wave.DataSize(), 100);
+    EXPECT_EQ(wave.FormatSize(), 18);
+    EXPECT_EQ(wave.FormatInfo().blockAlign, 4);
+
+    uint8_t buffer[8] = {};
+    EXPECT_EQ(wave.ReadWaveData(40, buffer, 8), 8);
+    EXPECT_EQ(Bytes(buffer, buffer + 8), Bytes(data.begin() + 40, data.begin() + 48));
+
+    // The byte-stream view stops at the end of the data, not of the file.
+    wave.Seek(96, Stream::Origin::Begin);
+    EXPECT_EQ(wave.Read(buffer, 8), 4);
+    EXPECT_EQ(Bytes(buffer, buffer + 4), Bytes(data.begin() + 96, data.end()));
+    EXPECT_EQ(wave.Read(buffer, 8), 0);
+    EXPECT_EQ(wave.Seek(-10, Stream::Origin::End), 90);
+}
+
+TEST(WaveStream, OpeningRulesAndTheirMessages)
+{
+    MemoryStream file(imageOf(ramp(4)));
+    TWaveStream reader(file);
+    uint8_t buffer[4];
+    expectError<EWaveStreamError>([&] { reader.ReadWaveData(0, buffer, 4); }, "Stream not opend");
+    expectError<EWaveStreamError>([&] { reader.Read(buffer, 4); }, "Stream not opend");
+    reader.Open(false);
+    expectError<EWaveStreamError>([&] { reader.Open(false); }, "Stream has already been opened");
+
+    MemoryStream out;
+    TWaveStream writer(out);
+    expectError<EWaveStreamError>([&] { writer.WriteWaveData(0, buffer, 4); }, "Stream not opend");
+    expectError<EWaveStreamError>([&] { writer.Open(true); }, "Format is invalid");
+    EXPECT_EQ(out.Size(), 0);
+}
+
+// A "fmt " chunk that claims more bytes than the file holds: the read fails
+// before any format block of the claimed size is made.
+TEST(WaveStream, AFormatChunkLongerThanTheFileIsRefusedUntouched)
+{
+    Bytes image = imageOf(ramp(4));
+    image.resize(30);
+    image[16] = 0xF0; // "fmt " length: 0xF0 + 0xFF00 = 65 520 bytes
+    image[17] = 0xFF;
+    MemoryStream file(image);
+    TWaveStream reader(file);
+    expectError<EReadError>([&] { reader.Open(false); }, "Stream read error");
+    EXPECT_EQ(reader.FormatSize(), 0);
+}
+
+TEST(WaveStream, WritingInPiecesMakesTheSameImageAsTheWave)
+{
+    const Bytes data = ramp(50);
+    for (const bool explicitClose : {true, false}) {
+        MemoryStream out;
+        {
+            TWaveStream writer(out);
+            const Bytes format = makePCMWaveFormat(8000, 16, 2);
+            writer.SetFormat(format.data(), static_cast<int32_t>(format.size()));
+            writer.Open(true);
+            writer.WriteBuffer(data.data(), 20);
+            writer.WriteBuffer(data.data() + 20, 30);
+            EXPECT_EQ(writer.Size(), 50);
+            if (explicitClose)
+                writer.Close();
+        }
+        EXPECT_EQ(out.Bytes(), imageOf(data)) << explicitClose;
+    }
+}
+
+TEST(WaveFileStream, ReadsAFileThatStaysOpen)
+{
+    test::TempFolder folder;
+    const Bytes data = ramp(3000);
+    folder.write("clip.wav", imageOf(data));
+    TWaveFileStream wave(folder.file("clip.wav"), FileStream::Mode::OpenRead);
+    wave.Open(false);
+    ASSERT_EQ(wave.DataSize(), 3000);
+    uint8_t buffer[16];
+    for (const int64_t at : {2990, 0, 1500}) {
+        const int64_t got = wave.ReadWaveData(at, buffer, 10);
+        ASSERT_EQ(got, 10);
+        EXPECT_EQ(Bytes(buffer, buffer + 10), Bytes(data.begin() + at, data.begin() + at + 10)) << at;
+    }
+}
+
+// Writing a file: SavedFiles, at the end.
+TEST(WaveFileStream, FilesThatCannotBeOpenedOrCreated)
+{
+    test::TempFolder folder;
+    const std::string missing = folder.file("none.wav");
+    const std::string noFolder = folder.file("none/out.wav");
+    expectError<EFOpenError>([&] { TWaveFileStream(missing, FileStream::Mode::OpenRead); },
+                             "Cannot open file " + missing);
+    expectError<EFCreateError>([&] { TWaveFileStream(noFolder, FileStream::Mode::Create); },
+                               "Cannot create file " + noFolder);
+}
+
+TEST(Streams, ShortTransfersThrowReadAndWriteErrors)
+{
+    MemoryStream memory(Bytes{1, 2, 3});
+    uint8_t buffer[4];
+    expectError<EReadError>([&] { memory.ReadBuffer(buffer, 4); }, "Stream read error");
+
+    test::TempFolder folder;
+    folder.write("f.bin", std::string("ab"));
+    FileStream file(folder.file("f.bin"), FileStream::Mode::OpenRead);
+    expectError<EReadError>([&] { file.ReadBuffer(buffer, 3); }, "Stream read error");
+    expectError<EWriteError>([&] { file.WriteBuffer(buffer, 1); }, "Stream write error");
+}
+
+TEST(Streams, MemoryStreamGrowsAndReadsNothingPastTheEnd)
+{
+    MemoryStream stream;
+    stream.Seek(3, Stream::Origin::Begin);
+    const uint8_t value = 9;
+    stream.WriteBuffer(&value, 1);
+    EXPECT_EQ(stream.Bytes(), (Bytes{0, 0, 0, 9}));
+    uint8_t buffer[2];
+    stream.Seek(10, Stream::Origin::Begin);
+    EXPECT_EQ(stream.Read(buffer, 2), 0);
+    EXPECT_EQ(stream.Remaining(), 0);
+    EXPECT_EQ(stream.Seek(-100, Stream::Origin::Current), 0);
+}
+
+// Each image the program writes both to memory and to a file: the file
+// holds exactly the bytes of the memory image, and reads back as what was
+// saved.
+TEST(SavedFiles, AFileHoldsTheMemoryImageAndReadsBack)
+{
+    const TWave stereo = pcm(22050, 16, 2, 400);
+    const TWave empty;
+    TWaveCollection kit;
+    kit.Add();
+    kit.Add().SetName("Kick      [ ]");
+    kit.Items(1).SetWave(pcm(44100, 16, 1, 64));
+    kit.Items(1).SetLooped(true);
+    kit.Add().SetName("\xC4rger     [ ]");
+    kit.Items(2).SetMaxPlayingCount(70000);
+    kit.Add().SetName(std::string(300, 'L'));
+    const Bytes streamed = ramp(64);
+    const Bytes format = makePCMWaveFormat(8000, 16, 2);
+
+    const struct {
+        const char* what;
+        std::function<Bytes()> memory;
+        std::function<void(const std::string&)> saveFile;
+        std::function<void(const std::string&)> expectReadsBack;
+    } cases[] = {
+        {"a WAV image",
+         [&] {
+             MemoryStream out;
+             stereo.SaveToStream(out);
+             return out.Bytes();
+         },
+         [&](const std::string& path) { stereo.SaveToFile(path); },
+         [&](const std::string& path) {
+             TWave back;
+             back.LoadFromFile(path);
+             EXPECT_TRUE(back == stereo);
+         }},
+        {"an empty WAV image: no bytes at all",
+         [&] {
+             MemoryStream out;
+             empty.SaveToStream(out);
+             EXPECT_TRUE(out.Bytes().empty());
+             return out.Bytes();
+         },
+         [&](const std::string& path) { empty.SaveToFile(path); },
+         [&](const std::string& path) {
+             TWave back = stereo;
+             back.LoadFromFile(path);
+             EXPECT_EQ(back.Size(), 0);
+             EXPECT_EQ(back.FormatSize(), 0);
+         }},
+        {"a kit file",
+         [&] {
+             MemoryStream out;
+             writeKitStream(out, kit);
+             return out.Bytes();
+         },
+         [&](const std::string& path) { saveKitFile(path, kit); },
+         [&](const std::string& path) {
+             TWaveCollection back;
+             back.Add().SetName("left over");
+             loadKitFile(path, back);
+             ASSERT_EQ(back.Count(), kit.Count());
+             for (int i = 0; i < kit.Count(); ++i) {
+                 EXPECT_EQ(back.Items(i).Name(), kit.Items(i).Name()) << i;
+                 EXPECT_EQ(back.Items(i).Looped(), kit.Items(i).Looped()) << i;
+                 EXPECT_EQ(back.Items(i).MaxPlayingCount(), kit.Items(i).MaxPlayingCount()) << i;
+                 EXPECT_TRUE(back.Items(i).Wave() == kit.Items(i).Wave()) << i;
+             }
+             EXPECT_EQ(back.IndexOf("kick      [ ]"), 1) << "names are found whatever their letter case";
+         }},
+        {"a wave stream written in pieces",
+         [&] {
+             MemoryStream out;
+             {
+                 TWaveStream writer(out);
+                 writer.SetFormat(format.data(), static_cast<int32_t>(format.size()));
+                 writer.Open(true);
+                 writer.WriteBuffer(streamed.data(), 20);
+                 writer.WriteBuffer(streamed.data() + 20, 44);
+             }
+             return out.Bytes();
+         },
+         [&](const std::string& path) {
+             TWaveFileStream writer(path, FileStream::Mode::Create);
+             writer.SetFormat(format.data(), static_cast<int32_t>(format.size()));
+             writer.Open(true);
+             writer.WriteBuffer(streamed.data(), 20);
+             writer.WriteBuffer(streamed.data() + 20, 44);
+         },
+         [&](const std::string& path) {
+             TWaveFileStream reader(path, FileStream::Mode::OpenRead);
+             reader.Open(false);
+             ASSERT_EQ(reader.DataSize(), 64);
+             Bytes back(64);
+             ASSERT_EQ(reader.ReadWaveData(0, back.data(), 64), 64);
+             EXPECT_EQ(back, streamed);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempFolder folder;
+        const std::string path = folder.file("saved");
+        // An older file of the name is replaced whole.
+        folder.write("saved", std::string(5000, 'x'));
+        c.saveFile(path);
+        const std::string written = folder.read("saved");
+        EXPECT_EQ(Bytes(written.begin(), written.end()), c.memory());
+        c.expectReadsBack(path);
+    }
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "Expect.h"
 #include "ScriptedDialogs.h"
 #include "SoundRig.h"
 #include "TempFolder.h"
@@ -14,12 +15,6 @@ namespace dt {
 namespace {
 
 using test::OfflineSound;
-
-std::vector<unsigned char> fileBytes(const TWave& wave)
-{
-    const auto bytes = test::wavBytes(wave);
-    return std::vector<unsigned char>(bytes.begin(), bytes.end());
-}
 
 // The sample editor as start-up creates it, after the main window, in a
 // working folder of its own.
@@ -57,7 +52,7 @@ TEST_F(SlotsTest, EverySlotStartsOnTheBlankFile)
 {
     TWave blank;
     blank.SetPCM(22050, 8, 1, std::vector<uint8_t>(300, 0x80));
-    folder.write("Blank.wav", fileBytes(blank));
+    folder.write("Blank.wav", test::wavBytes(blank));
     create();
 
     ASSERT_NE(editor->DXSound, nullptr);
@@ -81,8 +76,8 @@ TEST_F(SlotsTest, EverySlotStartsOnTheBlankFile)
 
 TEST_F(SlotsTest, PlayingASlotTwiceStartsItOverEachTime)
 {
-    folder.write("Blank.wav", fileBytes(test::constantWave(100, 0)));
-    folder.write("ramp.wav", fileBytes(test::rampWave(40000)));
+    folder.write("Blank.wav", test::wavBytes(test::constantWave(100, 0)));
+    folder.write("ramp.wav", test::wavBytes(test::rampWave(40000)));
     create();
     TAudioFileStream& slot = *editor->SampleStreams[5];
     slot.SetFileName(folder.file("ramp.wav"));
@@ -108,12 +103,7 @@ TEST_F(SlotsTest, PlayingASlotTwiceStartsItOverEachTime)
 TEST_F(SlotsTest, AMissingBlankFileLeavesSlotsThatAnswerSafely)
 {
     makeWindows();
-    try {
-        editor->FormCreate();
-        FAIL() << "created without Blank.wav";
-    } catch (const EFOpenError& error) {
-        EXPECT_STREQ(error.what(), "Cannot open file Blank.wav");
-    }
+    test::expectError<EFOpenError>([&] { editor->FormCreate(); }, "Cannot open file Blank.wav");
     for (int slot = 1; slot <= TMainForm::SlotCount; ++slot) {
         ASSERT_NE(editor->SampleStreams[slot], nullptr) << slot;
         TAudioFileStream& stream = *editor->SampleStreams[slot];

@@ -3,6 +3,158 @@
 namespace dt::test {
 namespace {
 
+// Levels are in hundredths of a decibel: a level of h scales the amplitude
+// by 10^(h / 2000), and a pan of p lowers only the far channel by |p|.  The
+// output is the scaled source rounded to the nearest sample.
+TEST(MixerLevels, VolumeAndPanScaleTheChannels)
+{
+    const int16_t source = 16000;
+    const struct {
+        int32_t volume, pan;
+        int16_t left, right;
+    } cases[] = {
+        {0, 0, 16000, 16000},      // 0 dB leaves the source as it is
+        {-600, 0, 8019, 8019},     // 16000 x 10^-0.3 = 16000 x 0.50119 = 8018.99
+        {-1200, 0, 4019, 4019},    // 16000 x 10^-0.6 = 16000 x 0.25119 = 4019.02
+        {-2000, 0, 1600, 1600},    // 20 dB down is a tenth
+        {-10000, 0, 0, 0},         // 16000 x 10^-5 = 0.16
+        {0, -10000, 16000, 0},     // full left: the right is 100 dB down, 0.16
+        {0, 10000, 0, 16000},      // full right: the left is 100 dB down
+        {0, -600, 16000, 8019},    // the near side keeps its level, the far one is 6 dB down
+        {0, 600, 8019, 16000},     // the same, mirrored
+        {0, -2000, 16000, 1600},   // a tenth on the far side
+        {-600, 600, 4019, 8019},   // left: volume and pan add up to 12 dB down
+        {-300, -900, 11327, 4019}, // left: 16000 x 10^-0.15 = 11327.13; right: 3 + 9 = 12 dB down
+    };
+    for (const auto& c : cases) {
+        MixerRig rig;
+        auto buffer = makeConstant(rig.mixer, 8000, source);
+        ASSERT_EQ(buffer->setVolume(c.volume), MixOk);
+        ASSERT_EQ(buffer->setPan(c.pan), MixOk);
+        ASSERT_EQ(buffer->play(false), MixOk);
+        rig.pullUntil(6000);
+        const uint64_t probe = rig.mixer.latencyFrames() + 1000;
+        EXPECT_EQ(rig.left(probe), c.left) << "volume " << c.volume << " pan " << c.pan;
+        EXPECT_EQ(rig.right(probe), c.right) << "volume " << c.volume << " pan " << c.pan;
+    }
+}
+
+TEST(MixerLevels, FullLevelPassesSixteenBitSamplesUnchanged)
+{
+    MixerRig rig;
+    std::vector<int16_t> samples;
+    for (int i = 0; i < 3000; ++i)
+        samples.push_back(static_cast<int16_t>((i * 7919) % 65536 - 32768));
+    auto buffer = makeBuffer(rig.mixer, PcmFormat::make(44100, 16, 1), samples16(samples));
+    buffer->play(false);
+    rig.pullUntil(6000);
+    const uint64_t first = rig.mixer.latencyFrames();
+    for (size_t i = 0; i < samples.size(); ++i) {
+        ASSERT_EQ(rig.left(first + i), samples[i]) << i;
+        ASSERT_EQ(rig.right(first + i), samples[i]) << i;
+    }
+}
+
+TEST(MixerLevels, FrequencySetsThePlayingLength)
+{
+    const struct {
+        uint32_t bufferRate;
+        int32_t frequency;
+        uint64_t length;
+    } cases[] = {
+        {44100, 0, 1000},     {44100, 44100, 1000}, {44100, 88200, 500}, // doubled: half the length
+        {44100, 22050, 2000}, {22050, 0, 2000},                          // 0 is the buffer's own rate
+        {88200, 0, 500},      {11025, 44100, 1000},
+    };
+    for (const auto& c : cases) {
+        MixerRig rig;
+        auto buffer = makeConstant(rig.mixer, 1000, 9000, c.bufferRate);
+        ASSERT_EQ(buffer->setFrequency(c.frequency), MixOk);
+        EXPECT_EQ(buffer->frequency(), c.frequency ? uint32_t(c.frequency) : c.bufferRate);
+        buffer->play(false);
+        rig.pullUntil(8000);
+        const int64_t onset = rig.onset();
+        ASSERT_EQ(onset, rig.mixer.latencyFrames());
+        EXPECT_EQ(rig.soundingRun(onset), c.length) << c.bufferRate << " Hz at " << c.frequency;
+    }
+}
+
+TEST(MixerLevels, ResamplingInterpolatesBetweenSamples)
+{
+    MixerRig rig;
+    std::vector<int16_t> ramp;
+    for (int i = 0; i < 100; ++i)
+        ramp.push_back(static_cast<int16_t>(i * 200));
+    auto buffer = makeBuffer(rig.mixer, PcmFormat::make(44100, 16, 1), samples16(ramp));
+    buffer->setFrequency(22050);
+    buffer->play(false);
+    rig.pullUntil(4000);
+    const uint64_t first = rig.mixer.latencyFrames();
+    for (uint64_t i = 0; i < 190; ++i)
+        ASSERT_EQ(rig.left(first + i), static_cast<int16_t>(i * 100)) << i;
+}
+
+TEST(MixerLevels, EightBitDataIsCentredAt128)
+{
+    const struct {
+        uint8_t byte;
+        int16_t out;
+    } cases[] = {{128, 0}, {255, 127 * 256}, {0, -32768}, {192, 64 * 256}, {100, -28 * 256}};
+    for (const auto& c : cases) {
+        MixerRig rig;
+        auto buffer = makeBuffer(rig.mixer, PcmFormat::make(44100, 8, 1), std::vector<uint8_t>(500, c.byte));
+        buffer->play(false);
+        rig.pullUntil(3000);
+        const uint64_t probe = rig.mixer.latencyFrames() + 100;
+        EXPECT_EQ(rig.left(probe), c.out) << int(c.byte);
+        EXPECT_EQ(rig.right(probe), c.out) << int(c.byte);
+    }
+}
+
+TEST(MixerLevels, NewEightBitBuffersHoldSilence)
+{
+    MixerRig rig;
+    auto buffer = rig.mixer.createBuffer(PcmFormat::make(8000, 8, 2), 4000, MixerFlags::ControlAll);
+    buffer->play(true);
+    rig.pullUntil(6000);
+    EXPECT_EQ(rig.onset(), -1);
+}
+
+TEST(MixerLevels, StereoSourcesKeepTheirSides)
+{
+    for (const uint16_t bits : {8, 16}) {
+        MixerRig rig;
+        std::vector<uint8_t> bytes;
+        if (bits == 16) {
+            bytes = samples16({1000, -2000, 1000, -2000, 1000, -2000});
+        } else {
+            bytes = {128 + 4, 128 - 8, 128 + 4, 128 - 8, 128 + 4, 128 - 8};
+        }
+        auto buffer = makeBuffer(rig.mixer, PcmFormat::make(44100, bits, 2), bytes);
+        buffer->play(true);
+        rig.pullUntil(3000);
+        const uint64_t probe = rig.mixer.latencyFrames() + 1;
+        EXPECT_EQ(rig.left(probe), bits == 16 ? 1000 : 1024) << bits;
+        EXPECT_EQ(rig.right(probe), bits == 16 ? -2000 : -2048) << bits;
+    }
+}
+
+TEST(MixerLevels, VoicesAddUpAndClipAtTheSampleLimits)
+{
+    const struct {
+        int16_t a, b, out;
+    } cases[] = {{1000, 2000, 3000}, {-1000, 600, -400}, {20000, 20000, 32767}, {-20000, -20000, -32768}};
+    for (const auto& c : cases) {
+        MixerRig rig;
+        auto first = makeConstant(rig.mixer, 2000, c.a);
+        auto second = makeConstant(rig.mixer, 2000, c.b);
+        first->play(false);
+        second->play(false);
+        rig.pullUntil(4000);
+        EXPECT_EQ(rig.left(rig.mixer.latencyFrames() + 10), c.out) << c.a << " + " << c.b;
+    }
+}
+
 uint32_t playPosition(MixerBuffer& buffer)
 {
     uint32_t play = 0, write = 0;

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "SoundBytes.h"
+
 #include "common/Forms.h"
-#include "common/Stream.h"
 #include "common/Window.h"
 #include "sound/DXSound.h"
 #include "sound/Wave.h"
@@ -11,7 +12,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,13 +92,6 @@ struct OwnerWindow {
     TForm form{forms, "Owner", 100, 100, false};
 };
 
-inline std::vector<uint8_t> samples16(const std::vector<int16_t>& samples)
-{
-    std::vector<uint8_t> bytes(samples.size() * 2);
-    std::memcpy(bytes.data(), samples.data(), bytes.size());
-    return bytes;
-}
-
 // frames of one 16-bit mono value at rate.
 inline TWave constantWave(int frames, int16_t value, uint32_t rate = 44100)
 {
@@ -117,13 +110,6 @@ inline TWave rampWave(int frames)
     TWave wave;
     wave.SetPCM(44100, 16, 1, samples16(samples));
     return wave;
-}
-
-inline std::vector<uint8_t> wavBytes(const TWave& wave)
-{
-    MemoryStream stream;
-    wave.SaveToStream(stream);
-    return stream.Bytes();
 }
 
 // A RIFF WAVE image with the given 16-byte format fields and data bytes.
