@@ -1,5 +1,6 @@
 #include "common/Numbers.h"
 #include "common/Errors.h"
+#include "tests/support/Expect.h"
 
 #include <gtest/gtest.h>
 
@@ -35,12 +36,9 @@ TEST(StrToInt, AcceptsWhatThePlatformAccepted)
 TEST(StrToInt, RefusesOtherTextsWithTheConversionMessage)
 {
     for (const char* text : {"", " ", "12a", "1.5", "abc", "42 ", "2147483648", "-", "--1"}) {
-        try {
-            strToInt(text);
-            ADD_FAILURE() << "accepted '" << text << "'";
-        } catch (const EConvertError& error) {
-            EXPECT_EQ(std::string(error.what()), "'" + std::string(text) + "' is not a valid integer value");
-        }
+        SCOPED_TRACE(text);
+        test::expectError<EConvertError>([&] { strToInt(text); },
+                                         "'" + std::string(text) + "' is not a valid integer value");
     }
 }
 

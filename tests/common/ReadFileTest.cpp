@@ -1,5 +1,6 @@
 #include "common/Errors.h"
 #include "common/Files.h"
+#include "tests/support/Expect.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -33,12 +34,8 @@ TEST(ReadFile, WhatIsNotARegularFileCannotBeOpened)
     std::filesystem::create_directory(folder.file("folder.pat"));
     ASSERT_EQ(::mkfifo(folder.file("pipe.pat").c_str(), 0600), 0);
     for (const char* name : {"missing.pat", "folder.pat", "pipe.pat"}) {
-        try {
-            readLines(folder.file(name));
-            ADD_FAILURE() << name << " was read";
-        } catch (const EFOpenError& error) {
-            EXPECT_EQ(std::string(error.what()), "Cannot open file " + folder.file(name));
-        }
+        SCOPED_TRACE(name);
+        test::expectError<EFOpenError>([&] { readLines(folder.file(name)); }, "Cannot open file " + folder.file(name));
     }
 }
 

@@ -2,6 +2,7 @@
 #include "common/Errors.h"
 #include "common/Stream.h"
 #include "sound/WaveCollection.h"
+#include "tests/support/Expect.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 namespace dt {
 namespace {
 
+using test::expectError;
 using Bytes = std::vector<uint8_t>;
 
 // Kit file bytes put together by hand, independent of the writer.
@@ -101,16 +103,6 @@ Bytes saveBytes(const TWaveCollection& kit)
     MemoryStream stream;
     writeKitStream(stream, kit);
     return stream.Bytes();
-}
-
-template <class Error> void expectError(const std::function<void()>& action, const std::string& message)
-{
-    try {
-        action();
-        ADD_FAILURE() << "no error, expected \"" << message << "\"";
-    } catch (const Error& error) {
-        EXPECT_EQ(std::string(error.what()), message);
-    }
 }
 
 struct ItemState {
@@ -389,13 +381,7 @@ TEST(KitFile, DamagedFilesGiveTheirErrorAndMessage)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TWaveCollection kit;
-        try {
-            loadBytes(c.bytes, kit);
-            ADD_FAILURE() << "loaded";
-        } catch (const Exception& error) {
-            EXPECT_EQ(typeid(error), c.error) << typeid(error).name();
-            EXPECT_EQ(std::string(error.what()), c.message);
-        }
+        expectError([&] { loadBytes(c.bytes, kit); }, c.error, c.message);
     }
 }
 
@@ -438,7 +424,7 @@ TEST(KitFile, CutOrDamagedFilesFailCleanly)
     EXPECT_GT(loaded, 0);
 }
 
-// Saving to a file and reading it back: tests/sound/SavedFilesTest.cpp.
+// Saving to a file and reading it back: SavedFiles in tests/sound/WaveTest.cpp.
 TEST(KitFileOnDisk, MissingOrUnwritablePathsGiveFileMessages)
 {
     test::TempFolder folder;

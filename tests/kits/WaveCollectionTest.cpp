@@ -1,5 +1,6 @@
 #include "sound/WaveCollection.h"
 #include "common/Errors.h"
+#include "tests/support/Expect.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +44,7 @@ TEST(WaveCollection, MissesAreMinusOneOrTheNotFoundError)
     named(kit, {"Snare", "Kick"});
     for (const char* name : {"Snare ", "Kic", "Sample1", "\xDF"}) {
         EXPECT_EQ(kit.IndexOf(name), -1) << name;
-        try {
-            kit.Find(name);
-            ADD_FAILURE() << "found " << name;
-        } catch (const EWaveCollectionError& error) {
-            EXPECT_EQ(std::string(error.what()), std::string("Wave '") + name + "' not found");
-        }
+        test::expectError<EWaveCollectionError>([&] { kit.Find(name); }, std::string("Wave '") + name + "' not found");
     }
 }
 

@@ -1,3 +1,4 @@
+#include "Expect.h"
 #include "ProgramTest.h"
 
 #include "app/Program.h"
@@ -200,17 +201,18 @@ TEST_F(Patterns, DamagedFilesGiveTheirMessageAndKeepTheGrid)
         const char* what;
         size_t line; // replaced, or the cut position when text is null
         const char* text;
+        const std::type_info& error;
         const char* message;
         bool gridChanges;
     } cases[] = {
-        {"length not a number", 2, "x", "'x' is not a valid integer value", false},
-        {"length -5", 2, "-5", "Pattern length -5 is outside 1 to 64 steps", false},
-        {"length 0", 2, "0", "Pattern length 0 is outside 1 to 64 steps", false},
-        {"length 65", 2, "65", "Pattern length 65 is outside 1 to 64 steps", false},
-        {"length 100000", 2, "100000", "Pattern length 100000 is outside 1 to 64 steps", false},
-        {"cut in the grid", 60, nullptr, "List index out of bounds (132)", false},
-        {"tempo not a number", 133, "fast", "'fast' is not a valid integer value", true},
-        {"loops not a number", 134, "", "'' is not a valid integer value", true},
+        {"length not a number", 2, "x", typeid(EConvertError), "'x' is not a valid integer value", false},
+        {"length -5", 2, "-5", typeid(EConvertError), "Pattern length -5 is outside 1 to 64 steps", false},
+        {"length 0", 2, "0", typeid(EConvertError), "Pattern length 0 is outside 1 to 64 steps", false},
+        {"length 65", 2, "65", typeid(EConvertError), "Pattern length 65 is outside 1 to 64 steps", false},
+        {"length 100000", 2, "100000", typeid(EConvertError), "Pattern length 100000 is outside 1 to 64 steps", false},
+        {"cut in the grid", 60, nullptr, typeid(Exception), "List index out of bounds (132)", false},
+        {"tempo not a number", 133, "fast", typeid(EConvertError), "'fast' is not a valid integer value", true},
+        {"loops not a number", 134, "", typeid(EConvertError), "'' is not a valid integer value", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -222,12 +224,7 @@ TEST_F(Patterns, DamagedFilesGiveTheirMessageAndKeepTheGrid)
         writeLines("p.pat", damaged);
         s->StringGrid1.setCell(1, 2, "Sample1");
         dialogs.errors.clear();
-        try {
-            load("p");
-            ADD_FAILURE() << "loaded";
-        } catch (const Exception& error) {
-            EXPECT_EQ(std::string(error.what()), c.message);
-        }
+        test::expectError([&] { load("p"); }, c.error, c.message);
         EXPECT_EQ(s->StringGrid1.cell(1, 2), c.gridChanges ? "" : "Sample1");
     }
 }

@@ -1,3 +1,4 @@
+#include "Expect.h"
 #include "ProgramTest.h"
 
 #include "app/Program.h"
@@ -239,22 +240,22 @@ TEST_F(PlayList, DamagedSongsKeepWhatWasRead)
     const struct {
         const char* what;
         std::vector<std::string> lines;
+        const std::type_info& error;
         const char* message;
         size_t items;
     } cases[] = {
-        {"no marker", {"a", "b"}, "List index out of bounds (2)", 2},
-        {"ends in slot 1", {"a", "<*sam1", "Blank.wav"}, "List index out of bounds (3)", 1},
-        {"frequency not a number", {"<*sam1", "Blank.wav", "high"}, "'high' is not a valid integer value", 0},
+        {"no marker", {"a", "b"}, typeid(Exception), "List index out of bounds (2)", 2},
+        {"ends in slot 1", {"a", "<*sam1", "Blank.wav"}, typeid(Exception), "List index out of bounds (3)", 1},
+        {"frequency not a number",
+         {"<*sam1", "Blank.wav", "high"},
+         typeid(EConvertError),
+         "'high' is not a valid integer value",
+         0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         folder.write("bad.sng", joinLinesCrLf(c.lines));
-        try {
-            openSong("bad.sng");
-            ADD_FAILURE() << "opened";
-        } catch (const Exception& error) {
-            EXPECT_EQ(std::string(error.what()), c.message);
-        }
+        test::expectError([&] { openSong("bad.sng"); }, c.error, c.message);
         EXPECT_EQ(song().size(), c.items);
     }
     std::vector<std::string> many(10000, "p");
