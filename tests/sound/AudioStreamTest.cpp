@@ -15,11 +15,9 @@
 #include <QObject>
 #include <QtCore/qtestsupport_core.h>
 
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
-#include <thread>
 
 namespace dt {
 namespace {
@@ -79,6 +77,20 @@ struct AudioStreamTest : ::testing::Test {
         const uint64_t heard = sound.frames() + sound.latency();
         player.Play();
         return heard;
+    }
+
+    // Lets the output play on, about as fast as a device would (the wait
+    // looks every 10 ms), until the pacing thread has stopped the player.
+    bool playsUntilStopped(TAudioStream& player)
+    {
+        return QTest::qWaitFor(
+            [&] {
+                if (!player.Playing())
+                    return true;
+                sound.pull(441);
+                return false;
+            },
+            kPatienceMs);
     }
 
     // What the pacing thread does, one period at a time.
@@ -414,12 +426,7 @@ TEST_F(AudioStreamTest, ThePacingThreadRefillsAndStopsAOneShot)
     player.SetWaveStream(&image.wave);
     EXPECT_EQ(player.PacingPeriodMs(), 50);
     const uint64_t heard = playNow(player);
-    for (int i = 0; i < 1000 && player.Playing(); ++i) {
-        sound.pull(441);
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    ASSERT_FALSE(player.Playing());
+    ASSERT_TRUE(playsUntilStopped(player)) << "still playing";
     EXPECT_EQ(player.Position(), player.Size());
     sound.pull(4096);
     EXPECT_EQ(sound.soundingRun(heard), 20000u);
@@ -487,11 +494,7 @@ TEST_F(AudioStreamTest, UpdateFailuresAreShownAndStopThePlayer)
     player.SetWaveStream(&stream);
     playNow(player);
     stream.fail = true;
-    for (int i = 0; i < 2000 && player.Playing(); ++i) {
-        sound.pull(441);
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(3));
-    }
+    EXPECT_TRUE(playsUntilStopped(player)) << "still playing";
     TAudioStream::SetErrorDisplay({});
     EXPECT_FALSE(player.Playing());
     ASSERT_EQ(shown.size(), 1u);
