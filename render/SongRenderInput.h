@@ -10,15 +10,16 @@
 
 namespace dt {
 
-// Everything a render of a song takes, as plain values read from the files:
-// what the main window and the sample editor would hold after opening the
-// same song in a program just started in the working folder.
+// One sound of the kit, with its pan as the main window sets it.
 struct KitSound {
     std::string name; // as the instrument list names it
     TWave wave;
     int32_t pan = 0; // -10000 .. 10000
 };
 
+// Everything a render of a song takes, as plain values read from the files:
+// what the main window and the sample editor would hold after opening the
+// same song in a program just started in the working folder.
 struct SongRenderInput {
     std::string workingFolder;             // where temp/ and the work file go
     std::vector<std::string> sequence;     // the play sequence (SongSequence.h)
