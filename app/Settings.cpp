@@ -3,6 +3,7 @@
 #include "common/Files.h"
 #include "common/HandlerGuard.h"
 #include "common/Numbers.h"
+#include "render/PanningFile.h"
 
 #include <cstdio>
 
@@ -31,14 +32,7 @@ void TSequence::readSettingsFile()
 
 void TSequence::applyKitPans()
 {
-    // Positions the kit does not have (a kit of fewer than 16 instruments)
-    // keep their line in the file but give no sound a pan.
-    for (int j = 1; j <= 16 && j <= KitLastIndex; ++j) {
-        if (ComboBox1.item(j).empty())
-            continue;
-        const int pan = strToInt(settingsLine(MusicPad, j));
-        DXWaveList1.Items().Find(ComboBox1.item(j)).SetPan(pan);
-    }
+    applyPanningLines(DXWaveList1.Items(), MusicPad.items());
 }
 
 void TSequence::applyGridColours()

@@ -4,6 +4,7 @@
 #include "common/Numbers.h"
 #include "kits/KitFile.h"
 #include "library/PatternFile.h"
+#include "render/PanningFile.h"
 #include "render/SlotFiles.h"
 #include "render/SongSequence.h"
 #include "sound/WaveCollection.h"
@@ -31,29 +32,16 @@ std::string lowerExtension(const std::string& path)
     return extension;
 }
 
-// As at start-up: lines 1 .. 16 of Panning.dat pan the kit's first sixteen
-// sounds, each found by its name.
-void applyPanningFile(TWaveCollection& kit, const std::string& workingFolder)
-{
-    const std::string path = joinPath(workingFolder, "Panning.dat");
-    std::error_code error;
-    if (!std::filesystem::exists(toFsPath(path), error))
-        return;
-    const std::vector<std::string> lines = readLines(path);
-    for (int j = 1; j <= 16 && j < kit.Count(); ++j) {
-        const std::string& name = kit.Items(j).Name();
-        if (name.empty())
-            continue;
-        const std::string line = j < static_cast<int>(lines.size()) ? lines[static_cast<size_t>(j)] : std::string();
-        kit.Find(name).SetPan(strToInt(line));
-    }
-}
-
 std::vector<KitSound> loadKit(const std::string& path, const std::string& workingFolder)
 {
     TWaveCollection kit;
     loadKitFile(path, kit);
-    applyPanningFile(kit, workingFolder);
+    // Pans come from the settings file where there is one; without it the
+    // kit keeps its own.
+    const std::string panning = joinPath(workingFolder, "Panning.dat");
+    std::error_code error;
+    if (std::filesystem::exists(toFsPath(panning), error))
+        applyPanningLines(kit, readLines(panning));
     std::vector<KitSound> sounds;
     for (int i = 0; i < kit.Count(); ++i) {
         const TWaveCollectionItem& item = kit.Items(i);
