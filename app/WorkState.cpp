@@ -36,7 +36,9 @@ void applyGrid(TSequence& s, const WorkState& state)
     for (int row = 0; row < grid.capacityRows(); ++row)
         for (int column = 0; column < WorkState::kColumns; ++column)
             grid.setCell(column, row,
-                         row < stored ? state.cells[static_cast<size_t>(row * WorkState::kColumns + column)] : empty);
+                         row < stored
+                             ? state.cells[static_cast<size_t>(row) * WorkState::kColumns + static_cast<size_t>(column)]
+                             : empty);
     // Tempo as a pattern load sets it: the knob, the step interval, the box.
     s.Delay.SetValue(state.tempo);
     const int d = roundHalfEvenInt(s.Delay.Value());
@@ -202,7 +204,7 @@ WorkState captureWorkState(const Forms& forms)
             break;
         }
     }
-    state.cells.reserve(static_cast<size_t>(rows * WorkState::kColumns));
+    state.cells.reserve(static_cast<size_t>(rows) * WorkState::kColumns);
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < WorkState::kColumns; ++column)
             state.cells.push_back(grid.cell(column, row));
@@ -290,7 +292,7 @@ WorkState fromLines(const std::vector<std::string>& lines)
     constexpr int kMaxNumber = 2147483647;
     state.rowCount = in.keyedNumber("rows", 0, kMaxRows, "a row count");
     const int stored = in.keyedNumber("cells", 0, kMaxRows, "a number of rows");
-    state.cells.reserve(static_cast<size_t>(stored * WorkState::kColumns));
+    state.cells.reserve(static_cast<size_t>(stored) * WorkState::kColumns);
     for (int i = 0; i < stored * WorkState::kColumns; ++i)
         state.cells.push_back(in.unescape(in.next("a cell")));
     state.name = in.unescape(in.keyed("name"));

@@ -39,14 +39,14 @@ const std::string& GridModel::cell(int column, int row) const
     static const std::string empty;
     if (column < 0 || column >= columns_ || row < 0 || row >= capacity_)
         return empty;
-    return cells_[static_cast<size_t>(row * columns_ + column)];
+    return cells_[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column)];
 }
 
 void GridModel::setCell(int column, int row, const std::string& text)
 {
     if (column < 0 || column >= columns_ || row < 0 || row >= capacity_)
         return;
-    assign(cells_[static_cast<size_t>(row * columns_ + column)], text);
+    assign(cells_[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column)], text);
 }
 
 void GridModel::setCurrent(int column, int row)

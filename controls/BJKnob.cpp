@@ -40,13 +40,11 @@ void TBJKnob::SetValue(double value)
 {
     if (value == value_ || std::isnan(value))
         return;
-    if (value > MaxValue && MaxValue > MinValue)
+    // A value past either end stops at that end, whichever end is the
+    // larger.
+    if ((value > MaxValue && MaxValue > MinValue) || (value < MaxValue && MaxValue < MinValue))
         value_ = MaxValue;
-    else if (value > MinValue && MinValue > MaxValue)
-        value_ = MinValue;
-    else if (value < MaxValue && MaxValue < MinValue)
-        value_ = MaxValue;
-    else if (value < MinValue && MinValue < MaxValue)
+    else if ((value > MinValue && MinValue > MaxValue) || (value < MinValue && MinValue < MaxValue))
         value_ = MinValue;
     else
         value_ = value;

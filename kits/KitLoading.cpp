@@ -35,6 +35,7 @@ void TSequence::GetDrumLibrary()
     }
 
     std::vector<std::string> names;
+    names.reserve(static_cast<size_t>(DXWaveList1.Items().Count()) + 32);
     const auto& items = DXWaveList1.Items();
     KitLastIndex = items.Count() - 1;
     for (int i = 0; i < items.Count(); ++i)

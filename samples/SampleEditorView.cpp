@@ -62,7 +62,7 @@ SampleEditorView::SampleEditorView(TMainForm& editor, QWidget* parent)
       editor_(editor)
 {
     UserDialogs& dialogs = editor.dialogs();
-    auto run = [&dialogs](Handler handler) { return [&dialogs, handler] { guarded(dialogs, handler); }; };
+    auto run = [&dialogs](const Handler& handler) { return [&dialogs, handler] { guarded(dialogs, handler); }; };
 
     auto* menuBar = new QMenuBar(this);
     QMenu* file = menuBar->addMenu("&File");

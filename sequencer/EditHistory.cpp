@@ -9,7 +9,7 @@ EditState captureEdits(const TSequence& s)
     EditState state;
     const GridModel& grid = s.StringGrid1;
     state.rows = grid.rowCount();
-    state.cells.reserve(static_cast<size_t>(state.rows * grid.colCount()));
+    state.cells.reserve(static_cast<size_t>(state.rows) * static_cast<size_t>(grid.colCount()));
     for (int row = 0; row < state.rows; ++row)
         for (int column = 0; column < grid.colCount(); ++column)
             state.cells.push_back(grid.cell(column, row));

@@ -9,7 +9,7 @@ namespace dt {
 
 std::string timeBarLength(const std::string& entry)
 {
-    const std::string text = entry.substr(0, 2);
+    std::string text = entry.substr(0, 2);
     if (text.size() == 2 && text[1] == ' ')
         return text.substr(0, 1);
     return text;
@@ -17,7 +17,7 @@ std::string timeBarLength(const std::string& entry)
 
 std::string timeBarTime(const std::string& entry)
 {
-    const std::string rest = entry.size() > 5 ? entry.substr(5) : std::string();
+    std::string rest = entry.size() > 5 ? entry.substr(5) : std::string();
     if (rest.size() >= 2 && rest[1] == ' ')
         return rest.substr(0, 1);
     return rest;

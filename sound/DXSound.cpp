@@ -141,7 +141,7 @@ void TDXSound::MakePCMWaveFormat(std::vector<uint8_t>& format, uint32_t samplesP
     format = makePCMWaveFormat(samplesPerSec, bitsPerSample, channels);
 }
 
-void TDXSound::RegisterNotifyEvent(const void* key, TDXSoundNotify notify)
+void TDXSound::RegisterNotifyEvent(const void* key, const TDXSoundNotify& notify)
 {
     UnRegisterNotifyEvent(key);
     listeners_.push_back({key, notify});

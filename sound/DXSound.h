@@ -94,7 +94,7 @@ public:
     // key identifies the listener (the list or player itself).  Registering
     // with an open device delivers dsntInitialize, then dsntRestore, to the
     // new listener at once.  Events go to the newest listener first.
-    void RegisterNotifyEvent(const void* key, TDXSoundNotify notify);
+    void RegisterNotifyEvent(const void* key, const TDXSoundNotify& notify);
     void UnRegisterNotifyEvent(const void* key);
 
     // Listener event 4 and OnRestore; not entered again while running.  A

@@ -57,7 +57,7 @@ void bindWindow(QWidget* widget, WindowModel& model)
     });
 }
 
-void bindButton(QAbstractButton* button, ButtonModel& model, UserDialogs& dialogs, Handler onClick)
+void bindButton(QAbstractButton* button, ButtonModel& model, UserDialogs& dialogs, const Handler& onClick)
 {
     auto apply = [button, &model] {
         button->setToolTip(latin1(model.hint()));
@@ -117,7 +117,7 @@ void bindList(QListWidget* list, ListModel& model, bool checkable)
         });
 }
 
-void bindCombo(QComboBox* combo, ListModel& model, UserDialogs& dialogs, Handler onChange)
+void bindCombo(QComboBox* combo, ListModel& model, UserDialogs& dialogs, const Handler& onChange)
 {
     auto apply = [combo, &model] {
         const QSignalBlocker blocker(combo);

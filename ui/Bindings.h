@@ -31,10 +31,10 @@ QString latin1(const std::string& text);
 std::string toLatin1OrEmpty(const QString& text, bool* ok = nullptr);
 
 void bindWindow(QWidget* widget, WindowModel& model);
-void bindButton(QAbstractButton* button, ButtonModel& model, UserDialogs& dialogs, Handler onClick);
+void bindButton(QAbstractButton* button, ButtonModel& model, UserDialogs& dialogs, const Handler& onClick);
 void bindLabel(QLabel* label, ButtonModel& model);
 void bindList(QListWidget* list, ListModel& model, bool checkable = false);
-void bindCombo(QComboBox* combo, ListModel& model, UserDialogs& dialogs, Handler onChange);
+void bindCombo(QComboBox* combo, ListModel& model, UserDialogs& dialogs, const Handler& onChange);
 void bindEdit(QLineEdit* edit, EditModel& model, UserDialogs& dialogs);
 void bindSpin(QSpinBox* spin, SpinModel& model);
 

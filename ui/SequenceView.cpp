@@ -281,7 +281,7 @@ void SequenceView::buildMenus()
     TSequence& s = sequence_;
     // An item with a shortcut shows it, and the shortcut works in the whole
     // window while its menu is closed.
-    auto addItem = [this, &dialogs](QMenu* menu, const char* caption, Handler handler,
+    auto addItem = [this, &dialogs](QMenu* menu, const char* caption, const Handler& handler,
                                     const QList<QKeySequence>& keys = {}) {
         QAction* action = menu->addAction(QString::fromLatin1(caption));
         QObject::connect(action, &QAction::triggered, menu, [&dialogs, handler] { guarded(dialogs, handler); });
@@ -349,7 +349,7 @@ void SequenceView::buildMenus()
     addItem(menus_[4], "Visit the Drumtide home page", [&s] { s.Vis_SiteClick(); });
 
     // Keys with no menu item of their own.
-    auto addKey = [this, &dialogs](const QKeySequence& key, Handler handler) {
+    auto addKey = [this, &dialogs](const QKeySequence& key, const Handler& handler) {
         auto* shortcut = new QShortcut(key, this);
         QObject::connect(shortcut, &QShortcut::activated, this, [&dialogs, handler] { guarded(dialogs, handler); });
     };

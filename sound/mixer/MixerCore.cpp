@@ -40,16 +40,16 @@ template <int Bits, int Channels> bool mixVoice(Voice& voice, float* mix, uint32
         while (done < count) {
             const uint32_t index = static_cast<uint32_t>(pos >> 32);
             const uint32_t run = std::min(count - done, frames - index);
-            float* out = mix + 2 * done;
+            float* out = mix + 2 * size_t(done);
             for (uint32_t k = 0; k < run; ++k) {
                 const size_t frame = size_t(index) + k;
                 if constexpr (Channels == 1) {
                     const float s = sampleAt<Bits>(data, frame);
-                    out[2 * k] += s * left;
-                    out[2 * k + 1] += s * right;
+                    out[2 * size_t(k)] += s * left;
+                    out[2 * size_t(k) + 1] += s * right;
                 } else {
-                    out[2 * k] += sampleAt<Bits>(data, 2 * frame) * left;
-                    out[2 * k + 1] += sampleAt<Bits>(data, 2 * frame + 1) * right;
+                    out[2 * size_t(k)] += sampleAt<Bits>(data, 2 * frame) * left;
+                    out[2 * size_t(k) + 1] += sampleAt<Bits>(data, 2 * frame + 1) * right;
                 }
             }
             done += run;
@@ -69,7 +69,7 @@ template <int Bits, int Channels> bool mixVoice(Voice& voice, float* mix, uint32
             if (next >= frames)
                 next = voice.looping ? 0 : index;
             const float fraction = static_cast<float>(pos & kFractionMask) * 0x1p-32f;
-            float* out = mix + 2 * done;
+            float* out = mix + 2 * size_t(done);
             if constexpr (Channels == 1) {
                 const float a = sampleAt<Bits>(data, index);
                 const float s = a + (sampleAt<Bits>(data, next) - a) * fraction;
@@ -126,7 +126,7 @@ MixerCore::MixerCore(MixClock clock, uint32_t latencyFrames)
       reports_(new VoiceReport[kMaxVoices]),
       voices_(new Voice[kMaxVoices]),
       active_(new uint32_t[kMaxVoices]),
-      mix_(new float[2 * kBlockFrames])
+      mix_(new float[2 * size_t(kBlockFrames)])
 {
     freeSlots_.reserve(kMaxVoices);
     for (uint32_t slot = kMaxVoices; slot > 0; --slot)
