@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Window.h"
+#include "kits/InstrumentName.h"
 
 #include <memory>
 #include <vector>
@@ -51,9 +52,5 @@ private:
     int pressX_ = 0;
     int pressY_ = 0;
 };
-
-// The name a kit item shows: the stored name without its last three
-// characters ("[ ]"), blanks trimmed.
-std::string bareInstrumentName(const std::string& stored);
 
 } // namespace dt

@@ -60,7 +60,7 @@ bool encode(wavaudio::TWave& image, const std::string& path, const TypeInfo& typ
 {
     image.FlushWindow();
     FileStream& work = *image.FileData();
-    const int64_t frames = work.Size() / (kChannels * 2);
+    const int64_t frames = work.Size() / (int64_t(kChannels) * 2);
 
     const int fd = createReplacement(path);
     SF_INFO info{};

@@ -1,6 +1,6 @@
 #include "render/DrumNoteMap.h"
 
-#include "kits/KitList.h"
+#include "kits/InstrumentName.h"
 
 #include <cctype>
 #include <initializer_list>

@@ -102,16 +102,14 @@ void TSequence::ExportStemsClick()
     // While the stems mix, "Stop" (which makes "Play pattern" usable again)
     // ends the export and nothing is written.
     stemsRunning = true;
-    BitBtn3.setEnabled(false);
-    BitBtn7.setEnabled(false);
+    SetPlayButtonsEnabled(false);
     ProgressBar1.setMaximum(1000);
     ProgressBar1.setPosition(0);
     ProgressBar1.setVisible(true);
     auto finish = [this] {
         stemsRunning = false;
         ProgressBar1.setVisible(false);
-        BitBtn3.setEnabled(true);
-        BitBtn7.setEnabled(true);
+        SetPlayButtonsEnabled(true);
     };
     try {
         writeRenderCopies(*this);

@@ -45,8 +45,7 @@ namespace {
 void endOfRender(TSequence& s)
 {
     s.ProgressBar1.setVisible(false);
-    s.BitBtn3.setEnabled(true);
-    s.BitBtn7.setEnabled(true);
+    s.SetPlayButtonsEnabled(true);
     s.MainPlay.clear();
 }
 

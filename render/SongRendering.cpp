@@ -58,13 +58,11 @@ void TSequence::RendorClick()
     if (DXTimer1.Enabled() || DXTimer2.Enabled())
         BitBtn4Click();
 
-    BitBtn3.setEnabled(false);
-    BitBtn7.setEnabled(false);
+    SetPlayButtonsEnabled(false);
     MusicPad.clear();
     const int start = std::max(SongList.itemIndex(), 0);
     if (SongList.count() == 0) {
-        BitBtn3.setEnabled(true);
-        BitBtn7.setEnabled(true);
+        SetPlayButtonsEnabled(true);
         return;
     }
 

@@ -28,7 +28,7 @@ void appendPattern(std::vector<std::string>& sequence, const std::vector<std::st
     for (int loop = 0; loop < std::max(loops, 1); ++loop)
         for (int row = 2; row <= length + 1; ++row)
             for (int column = 1; column <= 6; ++column)
-                sequence.push_back(cells[static_cast<size_t>(row * 7 + column)]);
+                sequence.push_back(cells[static_cast<size_t>(row) * 7 + static_cast<size_t>(column)]);
 }
 
 } // namespace

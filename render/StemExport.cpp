@@ -2,7 +2,7 @@
 
 #include "common/Files.h"
 #include "common/Numbers.h"
-#include "kits/KitList.h"
+#include "kits/InstrumentName.h"
 #include "render/WavAudio.h"
 
 #include <algorithm>

@@ -228,12 +228,13 @@ void TWave::SaveToFile(const std::string& path)
         tooLong();
 
     uint8_t header[HeaderBytes];
-    std::memcpy(header, "RIFF", 4);
+    // The chunk names are four bytes with no terminating zero.
+    std::memcpy(header, "RIFF", 4); // NOLINT(bugprone-not-null-terminated-result)
     putU32(header + 4, static_cast<uint32_t>(dataSize + 36));
-    std::memcpy(header + 8, "WAVEfmt ", 8);
+    std::memcpy(header + 8, "WAVEfmt ", 8); // NOLINT(bugprone-not-null-terminated-result)
     putU32(header + 16, FormatBytes);
     formatToBytes(*this, header + 20);
-    std::memcpy(header + 36, "data", 4);
+    std::memcpy(header + 36, "data", 4); // NOLINT(bugprone-not-null-terminated-result)
     putU32(header + 40, static_cast<uint32_t>(dataSize));
 
     const int fd = createReplacement(path);
