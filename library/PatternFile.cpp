@@ -13,7 +13,7 @@ std::vector<std::string> write(const GridModel& grid, int length, int tempo, int
                                const std::vector<SlotRecord>& slotRecords)
 {
     std::vector<std::string> lines;
-    lines.reserve(static_cast<size_t>(tempoLine(length) + 2 + 2 * SlotCount));
+    lines.reserve(tempoLine(length) + 2 + 2 * static_cast<size_t>(SlotCount));
     for (int row = 0; row <= length + 2; ++row)
         for (int column = 0; column <= 6; ++column)
             lines.push_back(grid.cell(column, row));

@@ -82,8 +82,8 @@ TAudioFileStream& TMainForm::ActiveStream() const
 void TMainForm::ShowSampleSettings(int slot)
 {
     const TAudioFileStream& stream = *SampleStreams.at(static_cast<size_t>(slot));
-    PanTrackBar.SetValue(roundHalfEven(static_cast<double>(stream.Pan()) * 0.01));
-    VolumeTrackBar.SetValue(roundHalfEven(static_cast<double>(stream.Volume()) * 0.01));
+    PanTrackBar.SetValue(static_cast<double>(roundHalfEven(static_cast<double>(stream.Pan()) * 0.01)));
+    VolumeTrackBar.SetValue(static_cast<double>(roundHalfEven(static_cast<double>(stream.Volume()) * 0.01)));
     FrequencyTrackBar.setPosition(stream.Frequency());
 }
 
