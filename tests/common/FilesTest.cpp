@@ -1,5 +1,5 @@
-#include "common/Errors.h"
 #include "common/Files.h"
+#include "common/Errors.h"
 #include "tests/support/Expect.h"
 #include "tests/support/TempFolder.h"
 
