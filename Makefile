@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc)
 HOME_DIR ?= $(if $(DRUMTIDE_HOME),$(DRUMTIDE_HOME),$(HOME)/Drumtide)
 
-.PHONY: all deps configure build test run bench clean fuzz configure-asan test-asan test-tsan soak format lint
+.PHONY: all deps configure build test run bench clean fuzz configure-asan test-asan test-tsan soak format lint lint-quick
 
 all: build
 
@@ -31,7 +31,9 @@ clean:
 	rm -rf $(BUILD)
 
 # `make format` formats every C++ file by .clang-format; `make lint` checks
-# the format, the layers' include directions and clang-tidy's findings.
+# the format, the layers' include directions and clang-tidy's findings;
+# `make lint-quick` the first two only (CI runs it: clang-tidy alone takes
+# over five minutes on two cores).
 format:
 	@scripts/install-deps.sh lint
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
@@ -39,6 +41,10 @@ format:
 lint: configure
 	@scripts/install-deps.sh lint
 	@scripts/lint.sh $(BUILD)
+
+lint-quick:
+	@scripts/install-deps.sh lint
+	@scripts/lint.sh --quick
 
 # Hardening runs, each in a build folder of its own.  `make fuzz` builds the
 # libFuzzer targets with clang and runs each for FUZZ_SECONDS seconds;

@@ -3,6 +3,8 @@
 # clang-tidy's focused checks (.clang-tidy) over the program's own code.
 # Usage: scripts/lint.sh BUILD_FOLDER   (configured; its compile commands
 # name the files and their flags)
+#        scripts/lint.sh --quick        (the format and the include
+# directions only: seconds, where clang-tidy takes minutes)
 set -euo pipefail
 build=${1:-build}
 cd "$(dirname "$0")/.."
@@ -12,6 +14,8 @@ git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run -Werror
 
 echo "== include directions"
 scripts/check-layers.sh
+
+[ "$build" = --quick ] && exit 0
 
 echo "== clang-tidy"
 [ -f "$build/compile_commands.json" ] || cmake -S . -B "$build" >/dev/null
