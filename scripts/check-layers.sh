@@ -8,6 +8,8 @@
 #   kits/ samples/ sequencer/ library/ render/ app/
 #                  any of the above and each other, but no view (*View.h)
 #                  and nothing of ui/: the windows' logic has no screen
+#   render/cli/    common/, render/: drumtide-render renders from plain
+#                  values, through the render's own entry points
 #
 # Views (*View.cpp, *View.h) and ui/ may include anything.  Prints each
 # include that goes the wrong way and fails when there is one.
@@ -20,6 +22,7 @@ allowed_for() {
     controls/*) echo "common controls" ;;
     sound/mixer/*) echo "sound/mixer" ;;
     sound/*) echo "common sound" ;;
+    render/cli/*) echo "common render" ;;
     kits/* | samples/* | sequencer/* | library/* | render/* | app/*)
       echo "common controls sound kits samples sequencer library render app" ;;
   esac
