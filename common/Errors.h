@@ -13,11 +13,14 @@ public:
     explicit Exception(const std::string& message) : std::runtime_error(message) { }
 };
 
+// A class name and its base cannot stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 #define DT_DECLARE_ERROR(Name, Base)                                                                                   \
     class Name : public Base {                                                                                         \
     public:                                                                                                            \
         using Base::Base;                                                                                              \
     }
+// NOLINTEND(bugprone-macro-parentheses)
 
 // Text to integer conversion: "'%s' is not a valid integer value".
 DT_DECLARE_ERROR(EConvertError, Exception);

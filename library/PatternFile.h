@@ -35,7 +35,7 @@ const std::string& line(const std::vector<std::string>& lines, size_t index);
 // Line index of the tempo line for a pattern of `length` steps.
 inline size_t tempoLine(int length)
 {
-    return static_cast<size_t>(7 * (length + 3));
+    return 7 * static_cast<size_t>(length + 3);
 }
 
 } // namespace patternfile
