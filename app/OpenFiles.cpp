@@ -58,16 +58,6 @@ private:
     bool answered_ = false;
 };
 
-std::string lowerExtension(const std::string& path)
-{
-    const std::string name = fileNamePart(path);
-    const auto dot = name.find_last_of('.');
-    std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension;
-}
-
 // The sounds the sample editor's open dialog offers.
 bool isSoundExtension(const std::string& extension)
 {

@@ -4,6 +4,7 @@
 #include "common/Stream.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -16,6 +17,16 @@ std::string fileNamePart(const std::string& path)
 {
     const auto at = path.find_last_of("/\\:");
     return at == std::string::npos ? path : path.substr(at + 1);
+}
+
+std::string lowerExtension(const std::string& path)
+{
+    const std::string name = fileNamePart(path);
+    const auto dot = name.rfind('.');
+    std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension;
 }
 
 std::string joinPath(const std::string& folder, const std::string& name)

@@ -12,6 +12,9 @@ namespace dt {
 // The text after the last "/", "\" or ":" (so names written on other
 // systems still split correctly).
 std::string fileNamePart(const std::string& path);
+// The file name's last "." and what follows it, in lower case (".wav");
+// empty when the name has no ".".
+std::string lowerExtension(const std::string& path);
 
 // folder + "/" + name, without doubling a separator the folder ends with.
 std::string joinPath(const std::string& folder, const std::string& name);

@@ -41,16 +41,6 @@ const TypeInfo* infoOf(RenderFileType type)
     return nullptr;
 }
 
-std::string lowerExtension(const std::string& path)
-{
-    const std::string name = fileNamePart(path);
-    const size_t dot = name.rfind('.');
-    std::string extension = dot == std::string::npos ? std::string() : name.substr(dot);
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension;
-}
-
 [[noreturn]] void cannotWrite(const std::string& path, const std::string& reason)
 {
     throw EWriteError(formatMessage("Cannot write file %s", path) + ": " + reason);

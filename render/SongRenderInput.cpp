@@ -24,14 +24,6 @@ std::string inFolder(const std::string& workingFolder, const std::string& name)
     return resolveCaseInsensitive(joinPath(workingFolder, name));
 }
 
-std::string lowerExtension(const std::string& path)
-{
-    std::string extension = fromFsPath(toFsPath(path).extension());
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension;
-}
-
 std::vector<KitSound> loadKit(const std::string& path, const std::string& workingFolder)
 {
     TWaveCollection kit;

@@ -111,14 +111,6 @@ std::string absolute(const std::string& path)
     return dt::fromFsPath(std::filesystem::absolute(dt::toFsPath(path)).lexically_normal());
 }
 
-std::string lowerExtension(const std::string& path)
-{
-    std::string extension = dt::fromFsPath(dt::toFsPath(path).extension());
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return extension;
-}
-
 // A failure the program ends with: a one-line message and an exit status.
 struct Failure {
     std::string message;
@@ -224,7 +216,7 @@ int run(const Options& options)
 
     ProgressLine progress(::isatty(STDERR_FILENO) == 1);
     const int items = static_cast<int>(song.sequence.size());
-    const std::string outputExtension = lowerExtension(output);
+    const std::string outputExtension = dt::lowerExtension(output);
     try {
         if (!stems.empty()) {
             std::filesystem::create_directories(dt::toFsPath(stems), error);
