@@ -68,7 +68,8 @@ start
 xdotool mousemove $((X + 390)) $((Y + 479)) click 1
 xdotool key ctrl+a type 4
 xdotool key Tab
-sleep 0.3
+# The keys reach the program before the signal does.
+sleep 1
 kill -s TERM "$app"
 ended
 held() { tr -d '\r' <"$point"; }

@@ -34,7 +34,8 @@ for signal in TERM HUP INT; do
   xdotool mousemove $((X + 280)) $((Y + 478)) click 1
   xdotool key ctrl+a type --delay 20 "$name"
   xdotool key Tab
-  sleep 0.3
+  # The keys reach the program before the signal does.
+  sleep 1
   rm "$home/Panning.dat"
   kill -s "$signal" "$app"
   ended "$signal"

@@ -13,12 +13,14 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -209,6 +211,26 @@ TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay)
             EXPECT_NE(err.find(c.err), std::string::npos) << args << ": " << err;
         }
     }
+}
+
+// The help is where options are added first: drumtide(1) must name each.
+TEST(CommandLine, TheManPageNamesEveryOptionOfTheHelp)
+{
+    QProcess drumtide;
+    drumtide.start(QStringLiteral(DRUMTIDE_BINARY_DIR "/drumtide"), {QStringLiteral("--help")});
+    ASSERT_TRUE(drumtide.waitForFinished(20000));
+    const QString help = QString::fromLocal8Bit(drumtide.readAllStandardOutput());
+    QFile file(QStringLiteral(DRUMTIDE_SOURCE_DIR "/docs/man/drumtide.1"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(file.readAll()).replace("\\-", "-");
+    auto options = QRegularExpression(R"(\s(--?[a-z][a-z-]*))").globalMatch(help);
+    int found = 0;
+    while (options.hasNext()) {
+        const QString option = options.next().captured(1);
+        ++found;
+        EXPECT_TRUE(page.contains(option)) << option.toStdString() << " is not in drumtide.1";
+    }
+    EXPECT_GE(found, 3) << help.toStdString();
 }
 
 } // namespace
