@@ -5,6 +5,7 @@
 #include "app/Options.h"
 #include "app/RestorePoint.h"
 #include "common/HandlerGuard.h"
+#include "common/UserDialogs.h"
 #include "kits/KitList.h"
 #include "kits/KitMaker.h"
 #include "render/RenderWindow.h"
@@ -13,9 +14,40 @@
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
 
+#include <cstdio>
 #include <type_traits>
 
 namespace dt {
+
+namespace {
+
+// The person's dialogs while the program ends unasked: messages go to the
+// error output, every question gets the answer that changes nothing.
+class UnattendedDialogs : public UserDialogs {
+public:
+    explicit UnattendedDialogs(Forms& forms) : forms_(forms), person_(forms.dialogs) { forms_.dialogs = this; }
+    ~UnattendedDialogs() override { forms_.dialogs = person_; }
+    UnattendedDialogs(const UnattendedDialogs&) = delete;
+    UnattendedDialogs& operator=(const UnattendedDialogs&) = delete;
+
+    Answer message(const std::string& text, const std::string&, Buttons buttons) override
+    {
+        say(text);
+        return buttons == Buttons::YesNo ? Answer::No : buttons == Buttons::OkCancel ? Answer::Cancel : Answer::Ok;
+    }
+    void showError(const std::string& text) override { say(text); }
+    std::optional<std::string> openFile(const FileRequest&) override { return std::nullopt; }
+    std::optional<std::string> saveFile(const FileRequest&) override { return std::nullopt; }
+    std::optional<int> chooseColor(int) override { return std::nullopt; }
+
+private:
+    static void say(const std::string& text) { std::fprintf(stderr, "drumtide: %s\n", text.c_str()); }
+
+    Forms& forms_;
+    UserDialogs* person_;
+};
+
+} // namespace
 
 Program::Program(UserDialogs& dialogs, int screenWidth, int screenHeight)
 {
@@ -66,6 +98,16 @@ void Program::CreateForms()
     // Work an earlier run did not save comes back once start-up is done.
     restorePoint_ = std::make_unique<RestorePoint>(forms);
     guarded(dialogs, [&] { restorePoint_->takeBack(); });
+}
+
+void Program::endUnasked()
+{
+    // On the heap: the compiler cannot see that it gives forms.dialogs back.
+    const auto unattended = std::make_unique<UnattendedDialogs>(forms);
+    if (restorePoint_)
+        restorePoint_->keep();
+    if (forms.Sequence)
+        forms.Sequence->FormClose();
 }
 
 } // namespace dt

@@ -23,6 +23,13 @@ public:
     // left and keeps one from then on.
     void CreateForms();
 
+    // The shutdown of an end the person did not choose (SIGTERM, SIGHUP,
+    // SIGINT): the restore point is written and kept for the next start,
+    // then Panning.dat is written as at every close.  Nobody may be there to
+    // answer, so failures go to the error output instead of a message box.
+    // The caller then leaves the event loop.
+    void endUnasked();
+
     Forms forms;
 
     // Null until the windows are created.

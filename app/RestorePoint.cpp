@@ -32,7 +32,6 @@ RestorePoint::RestorePoint(Forms& forms, std::chrono::milliseconds delay, QObjec
         // A save is noted once its handler has finished, with the play list
         // it may have added to.
         connect(s, &TSequence::workSaved, this, &RestorePoint::markSaved, Qt::QueuedConnection);
-        connect(s, &TSequence::closeRequested, this, &RestorePoint::flush);
     }
     if (TMainForm* editor = forms.MainForm) {
         connect(&editor->VolumeTrackBar, &TBJKnob::repaintRequested, this, &RestorePoint::noteChange);
@@ -42,9 +41,10 @@ RestorePoint::RestorePoint(Forms& forms, std::chrono::milliseconds delay, QObjec
     if (TSamples* samples = forms.Samples)
         for (auto& button : samples->SampleButtons)
             connect(&button, &ControlModel::changed, this, &RestorePoint::noteChange);
-    // However the main window closes, the event loop ends after it.
+    // The event loop ends only after the main window has closed ("x", File >
+    // Exit, the desktop's close) or after keep().
     if (QCoreApplication* app = QCoreApplication::instance())
-        connect(app, &QCoreApplication::aboutToQuit, this, &RestorePoint::flush);
+        connect(app, &QCoreApplication::aboutToQuit, this, &RestorePoint::endCleanly);
 }
 
 std::string RestorePoint::path() const
@@ -61,6 +61,9 @@ std::string RestorePoint::damagedPath() const
 
 void RestorePoint::noteChange()
 {
+    // What the windows do while they are taken down is no work.
+    if (ended_)
+        return;
     if (!timer_.isActive())
         timer_.start();
 }
@@ -78,17 +81,16 @@ bool RestorePoint::takeBack()
         setAside(failure.what());
         return false;
     }
-    // The file holds the work just taken back until a save or a clean
-    // close; putting it back is no change of its own.
+    // The file holds the work just taken back; putting it back is no change
+    // of its own.  The save point stays the fresh start's: no save holds
+    // that work.
     written_ = state;
     try {
         applyWorkState(forms_, state);
     } catch (...) {
-        savePoint_ = captureWorkState(forms_);
         timer_.stop();
         throw;
     }
-    savePoint_ = captureWorkState(forms_);
     timer_.stop();
     return true;
 }
@@ -148,6 +150,25 @@ void RestorePoint::markSaved()
 {
     savePoint_ = captureWorkState(forms_);
     flush();
+}
+
+void RestorePoint::keep()
+{
+    flush();
+    kept_ = true;
+    ended_ = true;
+}
+
+void RestorePoint::endCleanly()
+{
+    ended_ = true;
+    timer_.stop();
+    if (kept_)
+        return;
+    const std::string file = path();
+    if (!file.empty())
+        std::remove(file.c_str());
+    written_.reset();
 }
 
 } // namespace dt

@@ -14,17 +14,20 @@ namespace dt {
 struct Forms;
 
 // Keeps the work that no save holds yet in one file of the working folder's
-// temp/, so that a close or a crash loses at most the last few seconds.
-// It is written (atomically) a while after the first change since the last
-// write, and when the program closes; it is removed again once a pattern or
-// song save holds the work.  It never writes beside a person's own files.
+// temp/, so that an end the person did not choose (a crash, a kill, a power
+// cut, a logout) loses at most the last few seconds.  It is written
+// (atomically) a while after the first change since the last write, and at
+// once by keep(); it is removed once a pattern or song save holds the work,
+// and when the person ends the program ("x", File > Exit): after a clean
+// end the next start is a fresh one.  It never writes beside a person's own
+// files.
 //
 // At start, takeBack() puts back a restore point an earlier run left: the
-// grid, the play list and the slots as they were.  That work then counts as
-// the last save point; its file stays until the program next closes
-// cleanly or saves, so a crash before the first change does not lose it.
-// A restore point that cannot be read is renamed to restore-point.damaged
-// with a one-line message, and start-up goes on.
+// grid, the play list and the slots as they were.  That work is still
+// unsaved: its file stays until a save or a clean end, so a crash or a
+// logout before the first change does not lose it.  A restore point that
+// cannot be read is renamed to restore-point.damaged with a one-line
+// message, and start-up goes on.
 class RestorePoint : public QObject {
     Q_OBJECT
 public:
@@ -50,6 +53,13 @@ public:
     void flush();
     // The work as it is now is held by a save.
     void markSaved();
+    // An end the person did not choose: writes the work now and keeps the
+    // file past the end, for the next start.
+    void keep();
+    // The person ended the program: nothing of the session is left for the
+    // next start (after keep(), the file stays).  The end of the event loop
+    // calls it.
+    void endCleanly();
     // A write is due (a change since the last flush).
     bool pending() const { return timer_.isActive(); }
 
@@ -63,6 +73,8 @@ private:
     std::optional<WorkState> written_;
     QTimer timer_;
     bool failureShown_ = false;
+    bool kept_ = false;
+    bool ended_ = false;
 };
 
 } // namespace dt

@@ -1,5 +1,12 @@
 #include "ui/SingleInstance.h"
 
+#include "app/OpenFiles.h"
+#include "app/Program.h"
+#include "sequencer/Sequencer.h"
+#include "ui/ProgramWindows.h"
+#include "ui/SequenceView.h"
+
+#include <QApplication>
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
@@ -19,7 +26,27 @@ namespace {
 const char* const kGreeting = "drumtide-open-1";
 const char kTaken = 'k';
 
+// How often files handed over look whether the question in front is answered.
+constexpr int kAnswerPollMs = 100;
+
 } // namespace
+
+void openHandedFiles(Program& program, ProgramWindows& windows, const std::vector<std::string>& files)
+{
+    if (QWidget* asking = QApplication::activeModalWidget()) {
+        asking->raise();
+        asking->activateWindow();
+        QTimer::singleShot(kAnswerPollMs, &windows.main(),
+                           [&program, &windows, files] { openHandedFiles(program, windows, files); });
+        return;
+    }
+    windows.main().raise();
+    windows.main().activateWindow();
+    openFiles(program.forms, files);
+    // Files from outside are one step of the edit history, as the menu
+    // commands that open them are.
+    program.forms.Sequence->History.settle();
+}
 
 SingleInstance::SingleInstance(const QString& folder, QObject* parent) : QObject(parent), name_(serverName(folder))
 {

@@ -12,6 +12,17 @@ class QLocalServer;
 
 namespace dt {
 
+class Program;
+class ProgramWindows;
+
+// What the program does with files given from outside, on its command line
+// or by a later start: the main window comes to the front and the files
+// open (openFiles), one step of the edit history together.  While a
+// message box or dialog waits for an answer, they wait too, and that box
+// stays in front: the main window must not cover it, and a file must not
+// open in the middle of the command that asked.
+void openHandedFiles(Program& program, ProgramWindows& windows, const std::vector<std::string>& files);
+
 // One program per working folder.  The first start listens on a local
 // socket named after the folder; a later start in the same folder hands its
 // files to it and ends instead of opening a second window over the same

@@ -1,6 +1,6 @@
-#include "app/OpenFiles.h"
 #include "app/Program.h"
-#include "sequencer/Sequencer.h"
+#include "app/ProgramArguments.h"
+#include "app/ProgramSignals.h"
 #include "ui/Artwork.h"
 #include "ui/GuardedApplication.h"
 #include "ui/ProgramWindows.h"
@@ -14,8 +14,11 @@
 #include <QScreen>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -31,21 +34,37 @@ bool haveDisplay()
 }
 
 // The files named on the command line, as absolute paths in the file
-// system's own bytes (Qt has taken out its own options).
-std::vector<std::string> filesToOpen(const QStringList& arguments)
+// system's own bytes.
+std::vector<std::string> absolutePaths(const std::vector<std::string>& given)
 {
     std::vector<std::string> files;
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        const QByteArray path = QFile::encodeName(QFileInfo(arguments[i]).absoluteFilePath());
+    for (const std::string& file : given) {
+        const QByteArray path = QFile::encodeName(QFileInfo(QFile::decodeName(file.c_str())).absoluteFilePath());
         files.emplace_back(path.constData(), static_cast<size_t>(path.size()));
     }
     return files;
+}
+
+std::vector<std::string> argumentsOf(int argc, char** argv)
+{
+    return std::vector<std::string>(argv + std::min(argc, 1), argv + argc);
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    // --help and --version answer before Qt needs a display.
+    switch (dt::readArguments(argumentsOf(argc, argv)).action) {
+    case dt::ProgramArguments::Action::Help:
+        std::fputs(dt::usageText().c_str(), stdout);
+        return 0;
+    case dt::ProgramArguments::Action::Version:
+        std::fputs(dt::versionText().c_str(), stdout);
+        return 0;
+    default:
+        break;
+    }
     if (!haveDisplay()) {
         std::fprintf(stderr,
                      "drumtide: no graphical display (DISPLAY is not set); "
@@ -65,8 +84,14 @@ int main(int argc, char** argv)
     QApplication::setWindowIcon(dt::artwork(QStringLiteral("drumtide-icon")));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    // Qt has taken its own options out of argv.
+    const dt::ProgramArguments arguments = dt::readArguments(argumentsOf(argc, argv));
+    if (arguments.action == dt::ProgramArguments::Action::Wrong) {
+        std::fprintf(stderr, "drumtide: %s\n", arguments.wrong.c_str());
+        return 2;
+    }
     // A program already running in this folder opens the files instead.
-    const std::vector<std::string> files = filesToOpen(QApplication::arguments());
+    const std::vector<std::string> files = absolutePaths(arguments.files);
     dt::SingleInstance instance(QDir::currentPath());
     switch (instance.handOver(files)) {
     case dt::SingleInstance::HandOver::Taken:
@@ -87,18 +112,18 @@ int main(int argc, char** argv)
     dialogs.setParent(&windows.main());
 
     // Files open once the windows show, after any restore point.
-    auto open = [&program, &windows](const std::vector<std::string>& given) {
-        windows.main().raise();
-        windows.main().activateWindow();
-        dt::openFiles(program.forms, given);
-        // Files from outside are one step of the edit history, as the menu
-        // commands that open them are.
-        program.forms.Sequence->History.settle();
+    auto open = [&program, &windows](const std::vector<std::string>& handed) {
+        dt::openHandedFiles(program, windows, handed);
     };
     if (!instance.listen(open))
         std::fprintf(stderr, "drumtide: another Drumtide started in this folder at the same time.\n");
     if (!files.empty())
         QTimer::singleShot(0, &windows.main(), [&open, &files] { open(files); });
+    // A logout or a closed terminal keeps the work for the next start.
+    dt::EndSignals endSignals([&program](int) {
+        program.endUnasked();
+        QCoreApplication::exit(0);
+    });
 
     const int status = app.exec();
     dt::GuardedApplication::setDialogs(nullptr);

@@ -86,8 +86,11 @@ TEST_F(RestorePointTest, ASaveClearsIt)
     }
 }
 
-TEST_F(RestorePointTest, TakenBackWorkStaysUntilACleanCloseWithoutChanges)
+// The work a start took back is still unsaved: a crash or a logout before
+// any change keeps it for the start after; a clean end leaves a fresh start.
+TEST_F(RestorePointTest, TakenBackWorkStaysUntilACleanEnd)
 {
+    const WorkState fresh = capture();
     s->Edit2.setText("recovered");
     point().flush();
     {
@@ -95,17 +98,61 @@ TEST_F(RestorePointTest, TakenBackWorkStaysUntilACleanCloseWithoutChanges)
         EXPECT_EQ(crashedAfterwards.program.forms.Sequence->Edit2.text(), "recovered");
     }
     ASSERT_TRUE(written()) << "a start that then crashed must not lose the work it took back";
+    {
+        NextStart loggedOut;
+        EXPECT_EQ(loggedOut.program.forms.Sequence->Edit2.text(), "recovered");
+        loggedOut.program.endUnasked();
+        loggedOut.program.restorePoint()->endCleanly();
+    }
+    ASSERT_TRUE(written()) << "a logout right after the take-back must not lose it";
+    {
+        NextStart closed;
+        EXPECT_EQ(closed.program.forms.Sequence->Edit2.text(), "recovered");
+        closed.program.restorePoint()->endCleanly();
+    }
+    EXPECT_FALSE(written()) << "a clean end leaves nothing";
     NextStart next;
-    EXPECT_EQ(next.program.forms.Sequence->Edit2.text(), "recovered");
-    next.program.forms.Sequence->Label10Click();
-    EXPECT_FALSE(written()) << "closing with nothing changed since the take-back clears it";
+    EXPECT_EQ(next.capture(), fresh);
 }
 
-TEST_F(RestorePointTest, CloseWritesTheWork)
+TEST_F(RestorePointTest, ACleanEndRemovesItAndWritesNoMore)
 {
     s->Edit2.setText("closing");
-    s->Label10Click();
-    EXPECT_TRUE(written());
+    point().flush();
+    ASSERT_TRUE(written());
+    point().endCleanly();
+    EXPECT_FALSE(written());
+    s->Edit2.setText("while the windows go");
+    EXPECT_FALSE(point().pending());
+}
+
+// An end the person did not choose writes the work at once and keeps it
+// through the end of the event loop; Panning.dat is written as at a close.
+TEST_F(RestorePointTest, AnUnaskedEndKeepsTheWorkAndWritesTheSettings)
+{
+    s->Edit2.setText("unasked");
+    std::filesystem::remove(folder.file("Panning.dat"));
+    program.endUnasked();
+    point().endCleanly();
+    ASSERT_TRUE(written());
+    EXPECT_EQ(fromLines(readLines(folder.file("temp/restore-point.txt"))).name, "unasked");
+    EXPECT_EQ(readLines(folder.file("Panning.dat")).size(), 19u);
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(dialogs.errors.empty());
+}
+
+// Nobody may be there to answer: failures go to the error output.
+TEST_F(RestorePointTest, AnUnaskedEndSaysItsFailuresOnTheErrorOutput)
+{
+    std::filesystem::remove_all(folder.file("temp"));
+    s->Edit2.setText("nowhere to go");
+    testing::internal::CaptureStderr();
+    program.endUnasked();
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_NE(said.find("drumtide: The restore point could not be written"), std::string::npos) << said;
+    EXPECT_EQ(readLines(folder.file("Panning.dat")).size(), 19u) << "the settings are written all the same";
 }
 
 TEST_F(RestorePointTest, ADamagedRestorePointIsSetAsideAndStartUpGoesOn)

@@ -4,7 +4,9 @@
 # a song: the second start hands the song to the first and ends with status
 # 0, no second window opens, and the first one has the pattern (copied into
 # its folder) in the grid and the song in its play list (seen in the restore
-# point it leaves when it is closed).
+# point it keeps when SIGTERM ends it).  Two more starts hand over files
+# that are not there: each message box comes above the main window, and the
+# second waits until the first is answered.
 #   hand-over-journey.sh PROGRAM ASSETS_DIR
 set -euo pipefail
 source "$(dirname "$0")/private-display.sh"
@@ -40,13 +42,49 @@ windows=$(xdotool search --onlyvisible --name '^Drumtide Pro v6.0$' | wc -l)
 kill -0 "$app" 2>/dev/null || fail "the first program ended"
 echo "second start: status 0, no second window"
 
-xdotool mousemove $((X + 407)) $((Y + 10)) click 1
+# The main window's message boxes, and whether each is above it (the root's
+# children are listed top first).
+boxes() { xdotool search --onlyvisible --name '^Drumtide Pro v6.0$' | grep -vx "$window" || true; }
+all_above() {
+  local above box
+  above=$(xwininfo -root -children | awk '/"Drumtide Pro v6.0"/ {print $1}' | sed "/^$(printf '0x%x' "$window")\$/q")
+  for box in $(boxes); do
+    grep -qx "$(printf '0x%x' "$box")" <<<"$above" || return 1
+  done
+}
+wait_boxes() {
+  for _ in $(seq 50); do [ "$(boxes | wc -l)" -eq "$1" ] && return; sleep 0.1; done
+  fail "$(boxes | wc -l) message boxes instead of $1"
+}
+answer() {
+  local box=$1
+  eval "$(xdotool getwindowgeometry --shell "$box" | sed 's/^/BOX_/')"
+  xdotool mousemove $((BOX_X + BOX_WIDTH - 50)) $((BOX_Y + BOX_HEIGHT - 22)) click 1
+}
+for missing in gone-one.sng gone-two.sng; do
+  (cd "$home" && timeout 10 "$program" "$missing") >>"$home/second.txt" 2>&1 || fail "the start with $missing failed"
+  for _ in $(seq 50); do [ -n "$(boxes)" ] && break; sleep 0.1; done
+  sleep 0.3
+  all_above || fail "after $missing: a message box is under the main window"
+  [ "$(boxes | wc -l)" -eq 1 ] || fail "after $missing: $(boxes | wc -l) message boxes at once"
+done
+first=$(boxes)
+answer "$first"
+for _ in $(seq 50); do [ "$(boxes)" != "$first" ] && [ -n "$(boxes)" ] && break; sleep 0.1; done
+wait_boxes 1
+sleep 0.3
+all_above || fail "the second message box is under the main window"
+answer "$(boxes)"
+wait_boxes 0
+echo "each hand-over's message box came above the main window, one at a time"
+
+kill -s TERM "$app"
 for _ in $(seq 100); do kill -0 "$app" 2>/dev/null || break; sleep 0.1; done
 status=0
 wait "$app" || status=$?
 app=
 [ "$status" -eq 0 ] || fail "exit status $status: $(cat "$home/out.txt")"
-[ -f "$home/temp/restore-point.txt" ] || fail "the first program left no restore point"
+[ -f "$home/temp/restore-point.txt" ] || fail "the first program kept no restore point"
 entries=$(sed -n '/^playlist /,/^slots /p' "$home/temp/restore-point.txt" | tr -d '\r' | sed -n '2,4p' | tr '\n' ' ')
 [ "$entries" = "[ ] alpha [ ] beta [ ] alpha " ] || fail "the play list holds: $entries"
 echo "the first program's play list holds the song"

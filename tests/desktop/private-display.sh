@@ -6,7 +6,9 @@
 program=$(realpath "$1")
 assets=$(realpath "$2")
 here=$(cd "$(dirname "$0")/../.." && pwd)
-display=:$((120 + RANDOM % 100))
+# DRUMTIDE_TEST_DISPLAY picks the display number, where several people share
+# one machine.
+display=${DRUMTIDE_TEST_DISPLAY:-:$((120 + RANDOM % 100))}
 Xvfb "$display" -screen 0 1024x768x24 -noreset >/dev/null 2>&1 &
 xvfb=$!
 home=$(mktemp -d)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The program as a person starts it, on a private X display: "x" and File >
-# Exit each end it with status 0, with
-# Panning.dat written again, and no window is left on screen.
+# Exit each end it with status 0, with Panning.dat written again, no window
+# left on screen and nothing of the unsaved work left for the next start.
 #   quit-journey.sh PROGRAM ASSETS_DIR
 set -euo pipefail
 source "$(dirname "$0")/private-display.sh"
@@ -16,6 +16,13 @@ for way in label menu; do
   sleep 0.5
   rm "$home/Panning.dat"
   eval "$(xdotool getwindowgeometry --shell "$window")"
+  # Unsaved work: a name typed into the name box, kept more than ten
+  # seconds so that the restore point holds it before the close.
+  xdotool mousemove $((X + 280)) $((Y + 478)) click 1
+  xdotool key ctrl+a type --delay 20 "unsaved $way"
+  xdotool key Tab
+  for _ in $(seq 150); do [ -f "$home/temp/restore-point.txt" ] && break; sleep 0.1; done
+  [ -f "$home/temp/restore-point.txt" ] || fail "$way" "the unsaved work was never written"
   case $way in
     label) xdotool mousemove $((X + 407)) $((Y + 10)) click 1 ;;
     # The File menu, then its last item, Exit, by the keys.
@@ -33,5 +40,6 @@ for way in label menu; do
   [ "$status" -eq 0 ] || fail "$way" "exit status $status: $(cat "$home/out.txt")"
   [ -f "$home/Panning.dat" ] || fail "$way" "Panning.dat was not written"
   [ "$(wc -l <"$home/Panning.dat")" -eq 19 ] || fail "$way" "Panning.dat is not 19 lines"
-  echo "$way: ended with status 0, Panning.dat written"
+  [ ! -e "$home/temp/restore-point.txt" ] || fail "$way" "the session was left for the next start"
+  echo "$way: ended with status 0, Panning.dat written, nothing left to restore"
 done

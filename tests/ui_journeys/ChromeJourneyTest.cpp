@@ -40,15 +40,6 @@ protected:
     TKit_List& kitList() const { return *program.forms.Kit_List; }
     TSamples& drawer() const { return *program.forms.Samples; }
     QPoint mainBackground() { return backgroundPoint(mainWindow(), {{60, 110}, {50, 60}, {270, 20}, {450, 180}}); }
-
-    // Runs the event loop as the program does until it is left; the
-    // action runs inside it.  99 means it was never left.
-    int runUntilTheProgramEnds(std::function<void()> action)
-    {
-        QTimer::singleShot(0, action);
-        QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });
-        return QCoreApplication::exec();
-    }
 };
 
 TEST_F(ChromeJourney, DraggingTheMainWindowCarriesItsCompanionsAndDocksThem)

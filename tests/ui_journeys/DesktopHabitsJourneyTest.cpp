@@ -12,11 +12,15 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -163,6 +167,70 @@ TEST_F(DesktopHabits, ADeletedPatternGoesToTheTrash)
     qunsetenv("XDG_DATA_HOME");
     EXPECT_FALSE(folder.exists("Bb.pat"));
     EXPECT_TRUE(std::filesystem::exists(data + "/Trash/files/Bb.pat")) << "the pattern can be taken back";
+}
+
+// --help and --version answer on the standard output and end with status
+// 0, with no display; an unknown option is refused with status 2, and after
+// "--" even "--help" is a file.
+TEST(CommandLine, HelpAndVersionAnswerWithoutADisplay)
+{
+    const struct {
+        QStringList arguments;
+        int status;
+        const char* out;
+        const char* err;
+    } cases[] = {
+        {{"--help"}, 0, "Usage: drumtide [OPTION...] [FILE...]\n", ""},
+        {{"-h"}, 0, "Usage: drumtide [OPTION...] [FILE...]\n", ""},
+        {{"song.sng", "--help"}, 0, "Usage: drumtide [OPTION...] [FILE...]\n", ""},
+        {{"--version"}, 0, "drumtide 6.0\n", ""},
+        {{"--frobnicate"}, 2, "", "drumtide: unknown option --frobnicate; see --help\n"},
+        {{"--", "--help"}, 1, "", "drumtide: no graphical display"},
+    };
+    for (const auto& c : cases) {
+        const std::string args = c.arguments.join(' ').toStdString();
+        QProcess drumtide;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            environment.remove(name);
+        // An unknown option is only found once Qt has read its own: give it
+        // a display that needs no server.
+        if (c.status == 2)
+            environment.insert("QT_QPA_PLATFORM", "offscreen");
+        drumtide.setProcessEnvironment(environment);
+        drumtide.setWorkingDirectory(QDir::tempPath());
+        drumtide.start(QStringLiteral(DRUMTIDE_BINARY_DIR "/drumtide"), c.arguments);
+        ASSERT_TRUE(drumtide.waitForFinished(20000)) << args;
+        const std::string out = drumtide.readAllStandardOutput().toStdString();
+        const std::string err = drumtide.readAllStandardError().toStdString();
+        EXPECT_EQ(drumtide.exitCode(), c.status) << args << ": " << err;
+        if (c.status == 0) {
+            EXPECT_EQ(out.substr(0, std::string(c.out).size()), c.out) << args;
+        } else {
+            EXPECT_EQ(out, "") << args;
+            EXPECT_NE(err.find(c.err), std::string::npos) << args << ": " << err;
+        }
+    }
+}
+
+// The help is where options are added first: drumtide(1) must name each.
+TEST(CommandLine, TheManPageNamesEveryOptionOfTheHelp)
+{
+    QProcess drumtide;
+    drumtide.start(QStringLiteral(DRUMTIDE_BINARY_DIR "/drumtide"), {QStringLiteral("--help")});
+    ASSERT_TRUE(drumtide.waitForFinished(20000));
+    const QString help = QString::fromLocal8Bit(drumtide.readAllStandardOutput());
+    QFile file(QStringLiteral(DRUMTIDE_SOURCE_DIR "/docs/man/drumtide.1"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString page = QString::fromUtf8(file.readAll()).replace("\\-", "-");
+    auto options = QRegularExpression(R"(\s(--?[a-z][a-z-]*))").globalMatch(help);
+    int found = 0;
+    while (options.hasNext()) {
+        const QString option = options.next().captured(1);
+        ++found;
+        EXPECT_TRUE(page.contains(option)) << option.toStdString() << " is not in drumtide.1";
+    }
+    EXPECT_GE(found, 3) << help.toStdString();
 }
 
 } // namespace

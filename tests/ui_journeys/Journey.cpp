@@ -195,6 +195,13 @@ void Journey::wait(int milliseconds)
     QTest::qWait(milliseconds);
 }
 
+int Journey::runUntilTheProgramEnds(const std::function<void()>& action)
+{
+    QTimer::singleShot(0, action);
+    QTimer::singleShot(10000, [] { QCoreApplication::exit(99); });
+    return QCoreApplication::exec();
+}
+
 namespace {
 
 // A press on a window makes it the active one, as on a desktop, so that

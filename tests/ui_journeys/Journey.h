@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -95,6 +96,9 @@ protected:
 
     // Lets the event loop run (timers, queued calls, the sound pump).
     static void wait(int milliseconds);
+    // Runs the event loop as the program does until it is left, with the
+    // action inside it; the loop's status (99: it was never left).
+    static int runUntilTheProgramEnds(const std::function<void()>& action);
     // Waits until cond holds or the time is up; returns cond().
     template <typename Cond> static bool waitFor(Cond cond, int milliseconds = 5000)
     {
