@@ -42,6 +42,17 @@ QRect captionRect(QWidget* widget, const QString& text)
     return QRect(widget->mapTo(widget->window(), inside.topLeft()), inside.size());
 }
 
+// The pixels a caption's letters cover, in its window's coordinates.
+QRect inkRect(QWidget* widget, const QString& text)
+{
+    const QRect box = captionRect(widget, text);
+    auto* label = qobject_cast<QLabel*>(widget);
+    if (label && (label->textFormat() == Qt::RichText || Qt::mightBeRichText(text)))
+        return box;
+    const QFontMetrics metrics(widget->font());
+    return metrics.tightBoundingRect(text).translated(box.left(), box.top() + metrics.ascent());
+}
+
 // Every caption a person reads in a window is whole: it fits its widget,
 // stays inside the window's outline and no neighbour covers it.
 void expectCaptionsWhole(QWidget& window, const char* name)
@@ -75,20 +86,76 @@ void expectCaptionsWhole(QWidget& window, const char* name)
         if (!window.mask().isEmpty()) {
             EXPECT_TRUE(window.mask().contains(drawn)) << '"' << which << "\" is cut by the outline";
         }
-        // Only a widget stacked above the caption can hide it.
+        // A control beside the caption covers it whether it is stacked
+        // above (it hides the letters) or below (it draws through them);
+        // another caption's text must not run into it either.
         const auto siblings = widget->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        for (qsizetype above = siblings.indexOf(widget) + 1; above < siblings.size(); ++above) {
-            QWidget* sibling = siblings[above];
-            if (!sibling->isVisibleTo(&window) || qobject_cast<QLabel*>(sibling))
+        for (QWidget* sibling : siblings) {
+            if (sibling == widget || !sibling->isVisibleTo(&window))
                 continue;
-            const QRect other(sibling->mapTo(&window, QPoint(0, 0)), sibling->size());
-            EXPECT_FALSE(other.intersects(drawn))
-                << '"' << which << "\" is covered by " << sibling->metaObject()->className();
+            const QPoint at = sibling->mapTo(&window, QPoint(0, 0));
+            // A round control covers only its disc.
+            QRegion other =
+                sibling->mask().isEmpty() ? QRegion(QRect(at, sibling->size())) : sibling->mask().translated(at);
+            if (auto* label = qobject_cast<QLabel*>(sibling)) {
+                const QString otherText = QString(label->text()).remove('&');
+                if (otherText.trimmed().isEmpty())
+                    continue;
+                other = inkRect(label, otherText);
+            }
+            EXPECT_FALSE(other.intersects(inkRect(widget, text)))
+                << '"' << which << "\" is covered by " << sibling->metaObject()->className() << ' '
+                << sibling->objectName().toStdString();
+        }
+    }
+}
+
+// The pixels a grid leaves of a cell for its text (it draws 2 pixels in
+// from the left line and 1 from the right).
+constexpr int kCellTextMargins = 3;
+
+// Every text of a grid is drawn whole in its cell.
+void expectCellsWhole(PatternGridView& grid, const GridModel& cells, const char* name)
+{
+    SCOPED_TRACE(name);
+    const QFontMetrics metrics(grid.font());
+    for (int row = 0; row < cells.rowCount(); ++row) {
+        for (int column = 0; column < cells.colCount(); ++column) {
+            const QString text = QString::fromLatin1(cells.cell(column, row).c_str());
+            if (text.isEmpty())
+                continue;
+            EXPECT_LE(metrics.horizontalAdvance(text), grid.cellRect(column, row).width() - kCellTextMargins)
+                << '"' << text.toStdString() << "\" is cut at cell " << column << ", " << row;
         }
     }
 }
 
 class Captions : public test::Journey { };
+
+// The longest instrument names of the kit, with and without a level digit,
+// show their level bracket whole in the grid, and so do the colour
+// preview's texts.
+TEST_F(Captions, EveryInstrumentsCellIsWhole)
+{
+    const auto& names = test::journeyInstruments();
+    for (size_t i = 0; i < names.size(); ++i) {
+        const int column = 1 + static_cast<int>(i % 6);
+        const int row = 2 + static_cast<int>(i / 6);
+        pickInstrument(names[i]);
+        clickCell(column, row);
+        clickCell(column, row + 4);
+        type(&mainWindow(), "9");
+    }
+    ASSERT_EQ(s->StringGrid1.cell(5, 3), test::kitName("Cymbol1"));
+    expectCellsWhole(*windows->main().grid(), s->StringGrid1, "main grid");
+
+    chooseMenu("Setup", "Pattern Grid Color");
+    ASSERT_TRUE(waitFor([&] { return view<GridColorView>().isVisible(); }));
+    auto* preview = view<GridColorView>().findChild<PatternGridView*>();
+    ASSERT_NE(preview, nullptr);
+    expectCellsWhole(*preview, program.forms.GridColor->StringGrid1, "colour preview");
+    clickButtonText(view<GridColorView>(), "Cancel");
+}
 
 TEST_F(Captions, EveryWindowsCaptionsAreWhole)
 {

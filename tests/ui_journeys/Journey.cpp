@@ -290,6 +290,14 @@ void Journey::type(QWidget* window, const std::string& text)
     wait(1);
 }
 
+void Journey::typeOver(QWidget* edit, const std::string& text)
+{
+    click(edit);
+    key(edit, Qt::Key_A, Qt::ControlModifier);
+    key(edit, Qt::Key_Backspace);
+    type(edit, text);
+}
+
 QWidget& Journey::mainWindow() const
 {
     return windows->main();
@@ -353,11 +361,7 @@ void Journey::chooseLength(const char* entry)
 
 void Journey::typePatternName(const std::string& name)
 {
-    auto* edit = part<QLineEdit>(mainWindow(), "Edit2");
-    click(edit);
-    edit->selectAll();
-    key(edit, Qt::Key_Backspace);
-    type(edit, name);
+    typeOver(part<QLineEdit>(mainWindow(), "Edit2"), name);
 }
 
 void Journey::saveAs(const std::string& name)

@@ -117,6 +117,9 @@ protected:
     // Keys to the window's focus widget.
     static void key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
     static void type(QWidget* window, const std::string& text);
+    // Clicks a text box and types over all of its text, with the keys a
+    // person uses (select all, then the new text).
+    static void typeOver(QWidget* edit, const std::string& text);
 
     // The main window and its parts, found as a person finds them.
     QWidget& mainWindow() const;

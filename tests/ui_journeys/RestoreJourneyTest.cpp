@@ -40,15 +40,6 @@ protected:
         GuardedApplication::setDialogs(&nextDialogs);
         wait(50);
     }
-
-    void typeName(const std::string& name)
-    {
-        auto* edit = part<QLineEdit>(mainWindow(), "Edit2");
-        click(edit);
-        edit->selectAll();
-        key(edit, Qt::Key_Backspace);
-        type(edit, name);
-    }
 };
 
 TEST_F(RestoreJourney, WorkLeftAtExitComesBackAtTheNextStart)
@@ -57,7 +48,7 @@ TEST_F(RestoreJourney, WorkLeftAtExitComesBackAtTheNextStart)
     clickCell(1, 2);
     pickInstrument("Kick");
     clickCell(4, 9);
-    typeName("never saved");
+    typePatternName("never saved");
     const WorkState made = captureWorkState(program.forms);
     chooseMenu("File", "Exit");
     ASSERT_TRUE(folder.exists("temp/restore-point.txt")) << "File > Exit leaves the unsaved work behind";
