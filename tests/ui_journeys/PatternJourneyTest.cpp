@@ -186,8 +186,9 @@ TEST_F(PatternJourney, ThePanKnobSpeaksOfSamplesOnlyWhenPressed)
 }
 
 // Cells that cannot be played stay silent, each is said once, and the
-// rest of the row plays on: here a sample slot whose file has gone and a
-// level that is not a digit in a damaged pattern file.
+// rest of the row plays on: here a sample slot whose file has gone (said
+// when the pattern loads) and a level that is not a digit in a damaged
+// pattern file (said at its first step, not at every pass).
 TEST_F(PatternJourney, UnplayableCellsAreSaidOnceAndPlaybackGoesOn)
 {
     folder.write("tone.wav", test::blankWav());
@@ -214,20 +215,25 @@ TEST_F(PatternJourney, UnplayableCellsAreSaidOnceAndPlaybackGoesOn)
     folder.write("Damaged.pat", file);
     auto* playList = part<QListWidget>(mainWindow(), "SongList");
     click(playList, listItemPoint(playList, "Damaged"));
-    const size_t afterLoad = dialogs.errors.size();
+    // Loading says the sample's file is gone.
+    ASSERT_EQ(dialogs.errors, std::vector<std::string>{"Cannot open file " + folder.file("tone.wav")});
 
     click(button("BitBtn5"));
     heard.clear();
     click(button("BitBtn3"));
-    wait(1500);
+    // Three passes of the pattern, each with the damaged row.
+    auto snares = [&] {
+        const auto names = heardInstruments();
+        return std::count(names.begin(), names.end(), "Snare");
+    };
+    EXPECT_TRUE(waitFor([&] { return snares() >= 3; })) << "the rest of the pattern still played";
     EXPECT_TRUE(s->DXTimer2.Enabled()) << "playback went on";
-    EXPECT_LE(dialogs.errors.size() - afterLoad, 2u) << "one message a cell, not one a step";
-    EXPECT_GE(dialogs.errors.size() - afterLoad, 1u);
+    EXPECT_EQ(dialogs.errors, (std::vector<std::string>{"Cannot open file " + folder.file("tone.wav"),
+                                                        "'x' is not a valid integer value"}))
+        << "the damaged level is said once, not once a pass";
     click(button("BitBtn4"));
     EXPECT_FALSE(s->DXTimer2.Enabled());
     EXPECT_TRUE(s->BitBtn3.enabled());
-    const auto names = heardInstruments();
-    EXPECT_GE(std::count(names.begin(), names.end(), "Snare"), 2) << "the rest of the pattern still played";
 }
 
 } // namespace
