@@ -1,10 +1,12 @@
 #include "Journey.h"
 
 #include "app/GridColor.h"
+#include "kits/KitList.h"
 #include "kits/KitListView.h"
 #include "kits/KitMakerView.h"
 #include "render/RenderWindow.h"
 #include "render/RenderWindowView.h"
+#include "samples/ExtraSamples.h"
 #include "samples/ExtraSamplesView.h"
 #include "samples/SampleEditorView.h"
 #include "ui/GridColorView.h"
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 
 #include <gtest/gtest.h>
@@ -58,6 +61,10 @@ QRect inkRect(QWidget* widget, const QString& text)
 void expectCaptionsWhole(QWidget& window, const char* name)
 {
     SCOPED_TRACE(name);
+    const QRect area = window.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(window.frameGeometry()))
+        << "the window lies partly off the screen: " << window.frameGeometry().x() << ", " << window.frameGeometry().y()
+        << ", " << window.frameGeometry().width() << " x " << window.frameGeometry().height();
     for (QWidget* widget : window.findChildren<QWidget*>()) {
         if (!widget->isVisibleTo(&window) || widget->visibleRegion().isEmpty())
             continue;
@@ -163,16 +170,28 @@ TEST_F(Captions, EveryWindowsCaptionsAreWhole)
     expectCaptionsWhole(view<KitListView>(), "kit list");
     expectCaptionsWhole(view<ExtraSamplesView>(), "extra samples");
 
-    // The kit list docks behind the main window's edge: its names start
-    // clear of it.
+    // The side panels dock behind the main window's edges, their names
+    // clear of it, where the screen leaves them room; a screen too narrow
+    // for the three side by side pulls them onto it, over those edges.
     const QRegion mainOutline = mainWindow().mask().translated(mainWindow().pos());
-    for (QLabel* name : view<KitListView>().findChildren<QLabel*>()) {
-        const QRect drawn = captionRect(name, name->text()).translated(view<KitListView>().pos());
-        EXPECT_FALSE(mainOutline.intersects(drawn)) << name->text().toStdString() << " is under the main window";
+    const QPoint kitListDocked = mainWindow().pos() + QPoint(TKit_List::kDockedLeft, TKit_List::kDockedTop);
+    if (view<KitListView>().pos() == kitListDocked) {
+        for (QLabel* name : view<KitListView>().findChildren<QLabel*>()) {
+            const QRect drawn = captionRect(name, name->text()).translated(view<KitListView>().pos());
+            EXPECT_FALSE(mainOutline.intersects(drawn)) << name->text().toStdString() << " is under the main window";
+        }
+    } else {
+        EXPECT_LT(screenArea().width(), kitListDocked.x() + view<KitListView>().width()) << "moved with room to spare";
     }
-    for (QPushButton* slotButton : view<ExtraSamplesView>().findChildren<QPushButton*>()) {
-        const QRect drawn = captionRect(slotButton, slotButton->text()).translated(view<ExtraSamplesView>().pos());
-        EXPECT_FALSE(mainOutline.intersects(drawn)) << slotButton->text().toStdString() << " is under the main window";
+    const QPoint drawerDocked = mainWindow().pos() + QPoint(-TSamples::kCreatedLeft, TSamples::kTop);
+    if (view<ExtraSamplesView>().pos() == drawerDocked) {
+        for (QPushButton* slotButton : view<ExtraSamplesView>().findChildren<QPushButton*>()) {
+            const QRect drawn = captionRect(slotButton, slotButton->text()).translated(view<ExtraSamplesView>().pos());
+            EXPECT_FALSE(mainOutline.intersects(drawn))
+                << slotButton->text().toStdString() << " is under the main window";
+        }
+    } else {
+        EXPECT_LT(drawerDocked.x(), 0) << "moved with room to spare";
     }
 
     click(part(view<ExtraSamplesView>(), "Sample10"));

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 #include <qpa/qplatformdrag.h>
@@ -167,6 +168,11 @@ void dropPlatformNotes(QtMsgType type, const QMessageLogContext& context, const 
 }
 
 } // namespace
+
+QSize Journey::screenArea()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry().size();
+}
 
 void Journey::SetUp()
 {

@@ -9,6 +9,7 @@
 #include "ui/ProgramWindows.h"
 
 #include <QPoint>
+#include <QSize>
 #include <QTimer>
 #include <QUrl>
 
@@ -85,11 +86,13 @@ protected:
     WorkingFolder folder;
     ScriptedDialogs dialogs;
     HeardSound heard;
-    Program program{dialogs, 1024, 768};
+    // The program is told the screen's available area, as at a real start.
+    Program program{dialogs, screenArea().width(), screenArea().height()};
     std::unique_ptr<ProgramWindows> windows;
     TSequence* s = nullptr;
 
     virtual void prepareFolder() { }
+    static QSize screenArea();
     void SetUp() override;
     void TearDown() override;
 
