@@ -228,8 +228,9 @@ TEST_F(PatternJourney, UnplayableCellsAreSaidOnceAndPlaybackGoesOn)
     };
     EXPECT_TRUE(waitFor([&] { return snares() >= 3; })) << "the rest of the pattern still played";
     EXPECT_TRUE(s->DXTimer2.Enabled()) << "playback went on";
-    EXPECT_EQ(dialogs.errors, (std::vector<std::string>{"Cannot open file " + folder.file("tone.wav"),
-                                                        "'x' is not a valid integer value"}))
+    EXPECT_EQ(
+        dialogs.errors,
+        (std::vector<std::string>{"Cannot open file " + folder.file("tone.wav"), "'x' is not a valid integer value"}))
         << "the damaged level is said once, not once a pass";
     click(button("BitBtn4"));
     EXPECT_FALSE(s->DXTimer2.Enabled());
