@@ -14,6 +14,9 @@
 #ifndef DRUMTIDE_SOURCE_README
 #define DRUMTIDE_SOURCE_README ""
 #endif
+#ifndef DRUMTIDE_MANUAL
+#define DRUMTIDE_MANUAL "/usr/share/doc/drumtide/README.md"
+#endif
 #ifndef DRUMTIDE_HOME_PAGE
 #define DRUMTIDE_HOME_PAGE "file:///usr/share/doc/drumtide/README.md"
 #endif
@@ -22,6 +25,7 @@ namespace dt {
 
 const char* const TSequence::HomePage = DRUMTIDE_HOME_PAGE;
 const char* const TSequence::SourceReadme = DRUMTIDE_SOURCE_README;
+const char* const TSequence::Manual = DRUMTIDE_MANUAL;
 
 void TSequence::Image1MouseDown(ChromeButton button, int x, int y)
 {
@@ -86,11 +90,20 @@ void TSequence::Label12Click()
 
 void TSequence::HelpContents1Click()
 {
-    // Only a help file that is really there is handed to the desktop.
-    const std::string help = InWorkingFolder("drumtide.chm");
+    // A help file in the working folder comes first; else the manual
+    // installed with the program, or, run from its build folder, the
+    // source tree's README.
     std::error_code error;
-    if (std::filesystem::is_regular_file(toFsPath(help), error))
-        emit openUrlRequested(QString::fromLocal8Bit(help.c_str()), true);
+    std::string help = InWorkingFolder("drumtide.chm");
+    if (!std::filesystem::is_regular_file(toFsPath(help), error))
+        help = Manual;
+    if (!std::filesystem::is_regular_file(toFsPath(help), error) && *SourceReadme)
+        help = SourceReadme;
+    if (!std::filesystem::is_regular_file(toFsPath(help), error)) {
+        dialogs().message("Cannot open file " + std::string(Manual));
+        return;
+    }
+    emit openUrlRequested(QString::fromLocal8Bit(help.c_str()), true);
 }
 
 void TSequence::Vis_SiteClick()

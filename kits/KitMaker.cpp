@@ -50,13 +50,11 @@ void TMakit::FormCreate()
 void TMakit::KitMakeClick()
 {
     // Choosing the kit maker while it is open brings it forward and keeps
-    // the kit being made: starting over would drop its rows unasked.
-    if (window.visible()) {
-        Show();
-        return;
-    }
+    // its rows (the names typed so far); the sounds start over as asked.
+    const bool open = window.visible();
     Show();
-    FormShow();
+    if (!open)
+        FormShow();
     const auto answer =
         dialogs().message("Do you wish to template the current drum kit?", "Question", UserDialogs::Buttons::YesNo);
     PrepareKit(answer == UserDialogs::Answer::Yes);
@@ -107,6 +105,13 @@ void TMakit::PrepareKit(bool templated)
         auto& item = kit.Add();
         item.SetName(instrumentEntryName(j));
         item.SetWave(blankWave);
+    }
+    // Rows added to a kit maker that stayed open keep a sound each, so that
+    // saving still stores every row.
+    for (int r = count - 1; r < static_cast<int>(Rows.size()); ++r) {
+        kit.Add().SetWave(blankWave);
+        if (r + 1 < SamplePathCount)
+            SamplePaths[static_cast<size_t>(r + 1)] = "Blank.wav";
     }
     if (!templated)
         return;

@@ -7,9 +7,14 @@
 #include <QFont>
 #include <QLabel>
 
+#include <algorithm>
+
 namespace dt {
 
 namespace {
+
+constexpr int kItemLeft = 136;
+constexpr int kGap = 6;
 
 QLabel* boldLabel(QWidget* parent, ButtonModel& model, int left, int top, const char* family, bool italic)
 {
@@ -29,8 +34,13 @@ QLabel* boldLabel(QWidget* parent, ButtonModel& model, int left, int top, const 
 RenderWindowView::RenderWindowView(TForm1& form, QWidget* parent)
     : FormView(form, Qt::CustomizeWindowHint | Qt::WindowTitleHint, parent), form1_(form)
 {
-    boldLabel(this, form1_.Label1, 8, 32, "Times New Roman", false);
-    boldLabel(this, form1_.Label2, 136, 32, "MS Sans Serif", true);
+    QLabel* adding = boldLabel(this, form1_.Label1, 8, 32, "Times New Roman", false);
+    QLabel* item = boldLabel(this, form1_.Label2, kItemLeft, 32, "MS Sans Serif", true);
+    // The item's name starts after "Now Adding:", wherever the font that
+    // stands in for the caption's ends it.
+    auto place = [adding, item] { item->move(std::max(kItemLeft, adding->x() + adding->width() + kGap), item->y()); };
+    place();
+    connect(&form1_.Label1, &ControlModel::changed, item, place);
 }
 
 void RenderWindowView::showEvent(QShowEvent* event)

@@ -24,6 +24,9 @@ namespace dt {
 
 namespace {
 
+// Pixels between the pitch bar's caption and the window's right edge.
+constexpr int kPitchCaptionRight = 4;
+
 class ArrowPicture : public QLabel {
 public:
     ArrowPicture(const QString& picture, QWidget* parent, std::function<void()> onClick)
@@ -124,7 +127,10 @@ SampleEditorView::SampleEditorView(TMainForm& editor, QWidget* parent)
     connect(&editor.FrequencyTrackBar, &ControlModel::changed, frequency, showFrequency);
     connect(frequency, &QSlider::valueChanged, this,
             [&editor, &dialogs](int value) { guarded(dialogs, [&] { editor.FrequencyTrackBar.userMoved(value); }); });
-    caption("Pitch", 208, 24);
+    // The bar takes the window's width: its caption sits above its right
+    // end, clear of the semitone arrows.
+    QLabel* pitchCaption = caption("Pitch", 0, 4);
+    pitchCaption->move(menuBar->width() - kPitchCaptionRight - pitchCaption->width(), pitchCaption->y());
 
     auto* volume = new BJKnobView(&editor.VolumeTrackBar, this);
     volume->setObjectName("VolumeTrackBar");

@@ -4,6 +4,17 @@
 
 namespace dt {
 
+namespace {
+
+void captureTempoShown(const TSequence& s, EditState& state)
+{
+    state.stepDelay = s.StepDelay;
+    state.stepInterval = s.StepInterval;
+    state.readout = s.Label6.caption();
+}
+
+} // namespace
+
 EditState captureEdits(const TSequence& s)
 {
     EditState state;
@@ -19,7 +30,14 @@ EditState captureEdits(const TSequence& s)
     state.playList = s.SongList.items();
     for (int i = 0; i < s.SongList.count(); ++i)
         state.ticks.push_back(s.SongList.checked(i));
+    captureTempoShown(s, state);
     return state;
+}
+
+bool EditState::sameEdits(const EditState& other) const
+{
+    return rows == other.rows && cells == other.cells && name == other.name && tempo == other.tempo
+        && loops == other.loops && playList == other.playList && ticks == other.ticks;
 }
 
 void applyEdits(TSequence& s, const EditState& state)
@@ -33,10 +51,13 @@ void applyEdits(TSequence& s, const EditState& state)
     s.Edit2.setText(state.name);
     // The name box writes the grid's name cell; the cell is the state's.
     grid.setCell(0, 0, state.cells.empty() ? std::string() : state.cells[0]);
-    if (s.Delay.Value() != state.tempo) {
-        s.Delay.SetValue(state.tempo);
-        s.DelayChange();
-    }
+    s.Delay.SetValue(state.tempo);
+    s.StepDelay = state.stepDelay;
+    s.StepInterval = state.stepInterval;
+    // A running play list follows the tempo at once, as after a turn of the knob.
+    if (s.PerPatternSpeed)
+        s.DXTimer1.SetInterval(static_cast<uint16_t>(state.stepInterval));
+    s.Label6.setCaption(state.readout);
     s.Loop.setValue(state.loops);
     if (s.SongList.items() != state.playList)
         s.SongList.assignItems(state.playList);
@@ -54,8 +75,11 @@ void EditHistory::settle()
         started_ = true;
         return;
     }
-    if (now == current_)
+    if (now.sameEdits(current_)) {
+        // The readout the person saw last is the one this step brings back.
+        current_ = std::move(now);
         return;
+    }
     undo_.push_back(std::move(current_));
     if (undo_.size() > kStepsKept)
         undo_.pop_front();
@@ -72,6 +96,7 @@ void EditHistory::rebase()
 void EditHistory::playbackSetTempo()
 {
     current_.tempo = sequence_.Delay.Value();
+    captureTempoShown(sequence_, current_);
 }
 
 void EditHistory::undo()

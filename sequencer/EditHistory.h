@@ -21,13 +21,19 @@ struct EditState {
     int loops = 0;
     std::vector<std::string> playList;
     std::vector<bool> ticks;
+    // The tempo as the window showed and used it: the readout follows the
+    // knob one mouse movement behind, so it is kept, not worked out again.
+    // Changes to these alone make no step.
+    int stepDelay = 0;
+    int stepInterval = 0;
+    std::string readout;
 
-    bool operator==(const EditState&) const = default;
+    bool sameEdits(const EditState& other) const;
 };
 
 EditState captureEdits(const TSequence& s);
-// Puts a state back as the person's own edits would: the knob's tempo
-// takes effect as if it had been turned there.
+// Puts a state back as the person's own edits would, with the tempo
+// exactly as the step had it (knob, readout and step length).
 void applyEdits(TSequence& s, const EditState& state);
 
 // The person's changes to the pattern and the play list, one step per

@@ -99,14 +99,24 @@ void TSequence::CellJump1Click()
     }
 }
 
+void TSequence::PanningMouseDown()
+{
+    if (InstrumentIndex(ComboBox1.text()) <= DXWaveList1.Items().Count() - 1)
+        return;
+    // The message box takes the release: the press ends here, or the knob
+    // would go on turning under a mouse with no button held.
+    Panning.MouseUp(TBJKnob::Button::Left);
+    dialogs().message("Use the sample importer (Edit/Sample#) to change your imported samples panning",
+                      "Sample Panning");
+}
+
 void TSequence::PanningMouseMove()
 {
+    // A sample's pan is set in the sample editor; a press on the knob says
+    // so (a box that opened under a passing mouse would be a trap).
     const int i = InstrumentIndex(ComboBox1.text());
-    if (i > DXWaveList1.Items().Count() - 1) {
-        dialogs().message("Use the sample importer (Edit/Sample#) to change your imported samples panning",
-                          "Sample Panning");
+    if (i > DXWaveList1.Items().Count() - 1)
         return;
-    }
     if (i >= 0 && !ComboBox1.item(i).empty())
         DXWaveList1.Items().Find(ComboBox1.item(i)).SetPan(roundHalfEvenInt(Panning.Value()));
 }

@@ -63,6 +63,7 @@ TSequence::TSequence(Forms& forms_, QObject* parent)
     Panning.SetKnobColor(0x808080);
     Panning.SetIndicatorColor(0x000000);
     Panning.SetTransparent(true);
+    Panning.OnMouseDown = [this] { guarded(dialogs(), [this] { PanningMouseDown(); }); };
     Panning.OnMouseMove = [this] { guarded(dialogs(), [this] { PanningMouseMove(); }); };
     DXTimer2.OnTimer = [this] { guarded(dialogs(), [this] { DXTimer2Timer(); }); };
     DXTimer1.OnTimer = [this] { guarded(dialogs(), [this] { DXTimer1Timer(); }); };

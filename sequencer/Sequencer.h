@@ -133,6 +133,7 @@ public:
     void Insertinstrument1Click();
     void CellJump1Click();
     void SampleVolume(int column, int row);
+    void PanningMouseDown();
     void PanningMouseMove();
     void BitBtn11Click();
 
@@ -213,6 +214,8 @@ public:
     static const char* const HomePage;
     // The README of the source tree the program was built from.
     static const char* const SourceReadme;
+    // The manual Help Contents opens: the README installed with the program.
+    static const char* const Manual;
     enum class ChromeButton { Left, Right, Middle };
     void Image1MouseDown(ChromeButton button, int x, int y);
     void Image1MouseMove(int x, int y);

@@ -6,11 +6,15 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
+
+#include <algorithm>
 
 namespace dt {
 
@@ -34,12 +38,39 @@ std::string toLatin1OrEmpty(const QString& text, bool* ok)
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
 
+namespace {
+
+// The place nearest to `at` where a window of `size` (its frame included)
+// lies inside the available area of the screen it would be on.
+QPoint insideScreen(const QWidget* widget, QPoint at, QSize size)
+{
+    QScreen* screen = QGuiApplication::screenAt(QRect(at, size).center());
+    if (!screen)
+        screen = widget->screen() ? widget->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return at;
+    const QRect area = screen->availableGeometry();
+    size += widget->frameGeometry().size() - widget->size();
+    return {std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())),
+            std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height()))};
+}
+
+} // namespace
+
 void bindWindow(QWidget* widget, WindowModel& model)
 {
     auto apply = [widget, &model] {
         widget->setWindowTitle(latin1(model.caption()));
-        if (widget->pos() != QPoint(model.left(), model.top()))
-            widget->move(model.left(), model.top());
+        // A window the program places before showing it lies inside the
+        // screen's available area: its places assume a screen that a
+        // scaled-up desktop may not have, and a window partly off the
+        // screen cannot be reached.  A window on show moves where the
+        // person drags it.
+        QPoint at(model.left(), model.top());
+        if (!widget->isVisible())
+            at = insideScreen(widget, at, model.width() > 0 ? QSize(model.width(), model.height()) : widget->size());
+        if (widget->pos() != at)
+            widget->move(at);
         if (model.width() > 0 && widget->size() != QSize(model.width(), model.height()))
             widget->setFixedSize(model.width(), model.height());
         if (widget->isVisible() != model.visible())

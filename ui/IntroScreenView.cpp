@@ -59,6 +59,12 @@ void IntroScreenView::start()
 bool IntroScreenView::eventFilter(QObject* watched, QEvent* event)
 {
     const auto type = event->type();
+    // While the intro shows, every key skips it, the program's shortcuts
+    // (which work from every window) too.
+    if (intro_.window.visible() && type == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
     if (intro_.window.visible() && (type == QEvent::KeyPress || type == QEvent::MouseButtonPress)) {
         timer_.stop();
         guarded(intro_.dialogs(), [this] { intro_.OleContainer1KeyDown(); });

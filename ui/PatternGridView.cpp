@@ -19,8 +19,12 @@ PatternGridView::PatternGridView(GridModel& model, int cellWidth, int cellHeight
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setFocusPolicy(Qt::StrongFocus);
     verticalScrollBar()->setSingleStep(1);
-    QFont font(QStringLiteral("Serif"));
-    font.setPixelSize(9);
+    // A narrow serif: a kit instrument's ten letters and its level bracket
+    // fit a cell whole.
+    QFont font(QStringLiteral("DejaVu Serif Condensed"));
+    font.setStyleHint(QFont::Serif);
+    font.setStretch(QFont::Condensed);
+    font.setPixelSize(8);
     setFont(font);
     connect(&model_, &GridModel::changed, this, [this] {
         updateScrollRange();

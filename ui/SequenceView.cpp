@@ -279,14 +279,16 @@ void SequenceView::buildMenus()
 {
     UserDialogs& dialogs = sequence_.dialogs();
     TSequence& s = sequence_;
-    // An item with a shortcut shows it, and the shortcut works in the whole
-    // window while its menu is closed.
+    // An item with a shortcut shows it, and the shortcut works in every
+    // window of the program while its menu is closed (a text box keeps the
+    // keys it types or edits with).
     auto addItem = [this, &dialogs](QMenu* menu, const char* caption, const Handler& handler,
                                     const QList<QKeySequence>& keys = {}) {
         QAction* action = menu->addAction(QString::fromLatin1(caption));
         QObject::connect(action, &QAction::triggered, menu, [&dialogs, handler] { guarded(dialogs, handler); });
         if (!keys.isEmpty()) {
             action->setShortcuts(keys);
+            action->setShortcutContext(Qt::ApplicationShortcut);
             addAction(action);
         }
         return action;
@@ -351,6 +353,7 @@ void SequenceView::buildMenus()
     // Keys with no menu item of their own.
     auto addKey = [this, &dialogs](const QKeySequence& key, const Handler& handler) {
         auto* shortcut = new QShortcut(key, this);
+        shortcut->setContext(Qt::ApplicationShortcut);
         QObject::connect(shortcut, &QShortcut::activated, this, [&dialogs, handler] { guarded(dialogs, handler); });
     };
     addKey(QKeySequence(Qt::Key_Space), [&s] { s.PlayOrStopPattern(); });

@@ -194,11 +194,15 @@ TEST_F(GridEditing, ThePanKnobPansTheCurrentKitInstrument)
     EXPECT_EQ(s->DXWaveList1.Items().Find(kitName("Snare")).Pan(), -1234);
     pick("Sample4");
     s->PanningMouseMove();
+    EXPECT_TRUE(dialogs.messages.empty()) << "a mouse passing over the knob opens no box";
+    s->Panning.MouseDown(TBJKnob::Button::Left, 10);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].caption, "Sample Panning");
     EXPECT_EQ(dialogs.messages[0].text,
               "Use the sample importer (Edit/Sample#) to change your imported samples panning");
+    EXPECT_FALSE(s->Panning.Dragging()) << "the box took the release: the press is over";
     pick("");
+    s->Panning.MouseDown(TBJKnob::Button::Left, 10);
     s->PanningMouseMove();
     EXPECT_EQ(dialogs.messages.size(), 1u);
 }

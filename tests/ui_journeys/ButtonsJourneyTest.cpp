@@ -141,10 +141,19 @@ TEST_F(ButtonsJourney, TheSampleEditorsKnobsSetTheSlot)
 
 TEST_F(ButtonsJourney, TheMinimiseMarkMinimisesEveryWindow)
 {
+    // The sample editor open beside the main window and the two side panels.
+    click(part(view<ExtraSamplesView>(), "Sample2"));
+    ASSERT_TRUE(waitFor([&] { return view<SampleEditorView>().isVisible(); }));
+    std::vector<QWidget*> shown{&mainWindow()};
+    for (const auto& window : windows->companions())
+        if (window->isVisible())
+            shown.push_back(window.get());
+    ASSERT_GE(shown.size(), 4u);
     click(part(mainWindow(), "Label12"));
-    wait(50);
-    EXPECT_TRUE(mainWindow().isMinimized());
-    mainWindow().showNormal();
+    for (QWidget* window : shown) {
+        EXPECT_TRUE(waitFor([&] { return window->isMinimized(); })) << window->metaObject()->className();
+        window->showNormal();
+    }
 }
 
 } // namespace

@@ -1,10 +1,12 @@
 #include "Journey.h"
 
 #include "app/GridColor.h"
+#include "kits/KitList.h"
 #include "kits/KitListView.h"
 #include "kits/KitMakerView.h"
 #include "render/RenderWindow.h"
 #include "render/RenderWindowView.h"
+#include "samples/ExtraSamples.h"
 #include "samples/ExtraSamplesView.h"
 #include "samples/SampleEditorView.h"
 #include "ui/GridColorView.h"
@@ -18,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 
 #include <gtest/gtest.h>
@@ -42,11 +45,26 @@ QRect captionRect(QWidget* widget, const QString& text)
     return QRect(widget->mapTo(widget->window(), inside.topLeft()), inside.size());
 }
 
+// The pixels a caption's letters cover, in its window's coordinates.
+QRect inkRect(QWidget* widget, const QString& text)
+{
+    const QRect box = captionRect(widget, text);
+    auto* label = qobject_cast<QLabel*>(widget);
+    if (label && (label->textFormat() == Qt::RichText || Qt::mightBeRichText(text)))
+        return box;
+    const QFontMetrics metrics(widget->font());
+    return metrics.tightBoundingRect(text).translated(box.left(), box.top() + metrics.ascent());
+}
+
 // Every caption a person reads in a window is whole: it fits its widget,
 // stays inside the window's outline and no neighbour covers it.
 void expectCaptionsWhole(QWidget& window, const char* name)
 {
     SCOPED_TRACE(name);
+    const QRect area = window.screen()->availableGeometry();
+    EXPECT_TRUE(area.contains(window.frameGeometry()))
+        << "the window lies partly off the screen: " << window.frameGeometry().x() << ", " << window.frameGeometry().y()
+        << ", " << window.frameGeometry().width() << " x " << window.frameGeometry().height();
     for (QWidget* widget : window.findChildren<QWidget*>()) {
         if (!widget->isVisibleTo(&window) || widget->visibleRegion().isEmpty())
             continue;
@@ -75,20 +93,76 @@ void expectCaptionsWhole(QWidget& window, const char* name)
         if (!window.mask().isEmpty()) {
             EXPECT_TRUE(window.mask().contains(drawn)) << '"' << which << "\" is cut by the outline";
         }
-        // Only a widget stacked above the caption can hide it.
+        // A control beside the caption covers it whether it is stacked
+        // above (it hides the letters) or below (it draws through them);
+        // another caption's text must not run into it either.
         const auto siblings = widget->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly);
-        for (qsizetype above = siblings.indexOf(widget) + 1; above < siblings.size(); ++above) {
-            QWidget* sibling = siblings[above];
-            if (!sibling->isVisibleTo(&window) || qobject_cast<QLabel*>(sibling))
+        for (QWidget* sibling : siblings) {
+            if (sibling == widget || !sibling->isVisibleTo(&window))
                 continue;
-            const QRect other(sibling->mapTo(&window, QPoint(0, 0)), sibling->size());
-            EXPECT_FALSE(other.intersects(drawn))
-                << '"' << which << "\" is covered by " << sibling->metaObject()->className();
+            const QPoint at = sibling->mapTo(&window, QPoint(0, 0));
+            // A round control covers only its disc.
+            QRegion other =
+                sibling->mask().isEmpty() ? QRegion(QRect(at, sibling->size())) : sibling->mask().translated(at);
+            if (auto* label = qobject_cast<QLabel*>(sibling)) {
+                const QString otherText = QString(label->text()).remove('&');
+                if (otherText.trimmed().isEmpty())
+                    continue;
+                other = inkRect(label, otherText);
+            }
+            EXPECT_FALSE(other.intersects(inkRect(widget, text)))
+                << '"' << which << "\" is covered by " << sibling->metaObject()->className() << ' '
+                << sibling->objectName().toStdString();
+        }
+    }
+}
+
+// The pixels a grid leaves of a cell for its text (it draws 2 pixels in
+// from the left line and 1 from the right).
+constexpr int kCellTextMargins = 3;
+
+// Every text of a grid is drawn whole in its cell.
+void expectCellsWhole(PatternGridView& grid, const GridModel& cells, const char* name)
+{
+    SCOPED_TRACE(name);
+    const QFontMetrics metrics(grid.font());
+    for (int row = 0; row < cells.rowCount(); ++row) {
+        for (int column = 0; column < cells.colCount(); ++column) {
+            const QString text = QString::fromLatin1(cells.cell(column, row).c_str());
+            if (text.isEmpty())
+                continue;
+            EXPECT_LE(metrics.horizontalAdvance(text), grid.cellRect(column, row).width() - kCellTextMargins)
+                << '"' << text.toStdString() << "\" is cut at cell " << column << ", " << row;
         }
     }
 }
 
 class Captions : public test::Journey { };
+
+// The longest instrument names of the kit, with and without a level digit,
+// show their level bracket whole in the grid, and so do the colour
+// preview's texts.
+TEST_F(Captions, EveryInstrumentsCellIsWhole)
+{
+    const auto& names = test::journeyInstruments();
+    for (size_t i = 0; i < names.size(); ++i) {
+        const int column = 1 + static_cast<int>(i % 6);
+        const int row = 2 + static_cast<int>(i / 6);
+        pickInstrument(names[i]);
+        clickCell(column, row);
+        clickCell(column, row + 4);
+        type(&mainWindow(), "9");
+    }
+    ASSERT_EQ(s->StringGrid1.cell(5, 3), test::kitName("Cymbol1"));
+    expectCellsWhole(*windows->main().grid(), s->StringGrid1, "main grid");
+
+    chooseMenu("Setup", "Pattern Grid Color");
+    ASSERT_TRUE(waitFor([&] { return view<GridColorView>().isVisible(); }));
+    auto* preview = view<GridColorView>().findChild<PatternGridView*>();
+    ASSERT_NE(preview, nullptr);
+    expectCellsWhole(*preview, program.forms.GridColor->StringGrid1, "colour preview");
+    clickButtonText(view<GridColorView>(), "Cancel");
+}
 
 TEST_F(Captions, EveryWindowsCaptionsAreWhole)
 {
@@ -96,16 +170,28 @@ TEST_F(Captions, EveryWindowsCaptionsAreWhole)
     expectCaptionsWhole(view<KitListView>(), "kit list");
     expectCaptionsWhole(view<ExtraSamplesView>(), "extra samples");
 
-    // The kit list docks behind the main window's edge: its names start
-    // clear of it.
+    // The side panels dock behind the main window's edges, their names
+    // clear of it, where the screen leaves them room; a screen too narrow
+    // for the three side by side pulls them onto it, over those edges.
     const QRegion mainOutline = mainWindow().mask().translated(mainWindow().pos());
-    for (QLabel* name : view<KitListView>().findChildren<QLabel*>()) {
-        const QRect drawn = captionRect(name, name->text()).translated(view<KitListView>().pos());
-        EXPECT_FALSE(mainOutline.intersects(drawn)) << name->text().toStdString() << " is under the main window";
+    const QPoint kitListDocked = mainWindow().pos() + QPoint(TKit_List::kDockedLeft, TKit_List::kDockedTop);
+    if (view<KitListView>().pos() == kitListDocked) {
+        for (QLabel* name : view<KitListView>().findChildren<QLabel*>()) {
+            const QRect drawn = captionRect(name, name->text()).translated(view<KitListView>().pos());
+            EXPECT_FALSE(mainOutline.intersects(drawn)) << name->text().toStdString() << " is under the main window";
+        }
+    } else {
+        EXPECT_LT(screenArea().width(), kitListDocked.x() + view<KitListView>().width()) << "moved with room to spare";
     }
-    for (QPushButton* slotButton : view<ExtraSamplesView>().findChildren<QPushButton*>()) {
-        const QRect drawn = captionRect(slotButton, slotButton->text()).translated(view<ExtraSamplesView>().pos());
-        EXPECT_FALSE(mainOutline.intersects(drawn)) << slotButton->text().toStdString() << " is under the main window";
+    const QPoint drawerDocked = mainWindow().pos() + QPoint(-TSamples::kCreatedLeft, TSamples::kTop);
+    if (view<ExtraSamplesView>().pos() == drawerDocked) {
+        for (QPushButton* slotButton : view<ExtraSamplesView>().findChildren<QPushButton*>()) {
+            const QRect drawn = captionRect(slotButton, slotButton->text()).translated(view<ExtraSamplesView>().pos());
+            EXPECT_FALSE(mainOutline.intersects(drawn))
+                << slotButton->text().toStdString() << " is under the main window";
+        }
+    } else {
+        EXPECT_LT(drawerDocked.x(), 0) << "moved with room to spare";
     }
 
     click(part(view<ExtraSamplesView>(), "Sample10"));

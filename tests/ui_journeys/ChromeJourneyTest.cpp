@@ -1,14 +1,19 @@
 #include "Journey.h"
 
+#include "kits/KitFile.h"
 #include "kits/KitList.h"
 #include "kits/KitListView.h"
+#include "kits/KitMakerView.h"
 #include "samples/ExtraSamples.h"
 #include "samples/ExtraSamplesView.h"
+#include "samples/SampleEditorView.h"
+#include "sound/WaveCollection.h"
 #include "ui/SequenceView.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTimer>
 #include <QUrl>
@@ -74,13 +79,16 @@ TEST_F(ChromeJourney, APressOnALabelDragsNothing)
         auto* label = part<QLabel>(mainWindow(), name);
         press(label);
         moveTo(label, label->rect().center() + QPoint(40, 15));
+        wait(20);
+        // While the button is down is when a drag would move things.
+        EXPECT_FALSE(s->Dragging()) << name;
+        EXPECT_EQ(s->window.left(), left) << name;
+        EXPECT_TRUE(view<KitListView>().isVisible()) << name;
         release(label, label->rect().center() + QPoint(40, 15));
         wait(20);
         if (QWidget* popup = QApplication::activePopupWidget())
             popup->close();
-        EXPECT_FALSE(s->Dragging()) << name;
         EXPECT_EQ(s->window.left(), left) << name;
-        EXPECT_TRUE(view<KitListView>().isVisible()) << name;
     }
     // A caption: the "Pattern Library" title over the library.
     for (auto* caption : mainWindow().findChildren<QLabel*>()) {
@@ -237,6 +245,97 @@ TEST_F(ChromeJourney, TheWebPageItemOpensAReadmeThatExists)
     EXPECT_TRUE(std::filesystem::is_regular_file(catcher.opened.toLocalFile().toStdString()))
         << catcher.opened.toString().toStdString();
     EXPECT_TRUE(dialogs.messages.empty());
+}
+
+// Help Contents hands the installed manual (run from the build folder, the
+// source tree's README) to the desktop, and says so when nothing opens it.
+TEST_F(ChromeJourney, HelpContentsOpensTheManualOrSaysWhyNot)
+{
+    test::UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    chooseMenu("Help", "Help Contents");
+    QDesktopServices::unsetUrlHandler("file");
+    ASSERT_TRUE(catcher.opened.isLocalFile()) << catcher.opened.toString().toStdString();
+    const std::string manual = catcher.opened.toLocalFile().toStdString();
+    EXPECT_TRUE(std::filesystem::is_regular_file(manual)) << manual;
+    EXPECT_EQ(std::filesystem::path(manual).filename(), "README.md");
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    // This desktop has no program for local files.
+    chooseMenu("Help", "Help Contents");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "No program could open " + manual + ".");
+}
+
+// Choosing "Kit Maker" while it is open keeps the names typed in its rows,
+// asks again whether to start from the current kit, and starts the sounds
+// over as answered.
+TEST_F(ChromeJourney, ChoosingTheOpenKitMakerAgainKeepsItsRowsAndPreparesTheKitAgain)
+{
+    dialogs.answers.push_back(UserDialogs::Answer::No);
+    chooseMenu("View", "Kit Maker");
+    auto& maker = view<KitMakerView>();
+    ASSERT_TRUE(waitFor([&] { return maker.isVisible(); }));
+    auto rowName = [&](int row) {
+        auto names = maker.findChildren<QLineEdit*>();
+        std::sort(names.begin(), names.end(), [](QLineEdit* a, QLineEdit* b) { return a->y() < b->y(); });
+        return names.value(row);
+    };
+    typeOver(rowName(0), "Boom");
+    ASSERT_EQ(rowName(0)->text(), "Boom");
+    const size_t asked = dialogs.messages.size();
+
+    dialogs.answers.push_back(UserDialogs::Answer::Yes);
+    chooseMenu("View", "Kit Maker");
+    ASSERT_EQ(dialogs.messages.size(), asked + 1) << "the question is asked again";
+    EXPECT_EQ(dialogs.messages.back().text, "Do you wish to template the current drum kit?");
+    EXPECT_EQ(rowName(0)->text(), "Boom") << "the rows stay";
+
+    dialogs.saveAnswers.push_back(folder.file("mine.dxg"));
+    click(part(maker, "ToolButton7"));
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    TWaveCollection saved;
+    loadKitFile(folder.file("mine.dxg"), saved);
+    const auto& current = s->DXWaveList1.Items();
+    ASSERT_EQ(saved.Count(), current.Count());
+    EXPECT_EQ(saved.Items(1).Name(), "Boom      [ ]");
+    for (int item = 1; item < current.Count(); ++item)
+        EXPECT_TRUE(saved.Items(item).Wave() == current.Items(item).Wave())
+            << "item " << item << " is not the template's";
+}
+
+// The program's keys reach the main window's actions whichever of its
+// windows has the focus: the kit list, the samples drawer, the sample editor.
+TEST_F(ChromeJourney, TheKeysWorkFromEveryWindow)
+{
+    pickInstrument("Snare");
+    auto& kitList = view<KitListView>();
+    key(&kitList, Qt::Key_Space);
+    EXPECT_TRUE(s->DXTimer2.Enabled()) << "Space from the kit list plays the pattern";
+    key(&kitList, Qt::Key_Space);
+    EXPECT_FALSE(s->DXTimer2.Enabled()) << "and stops it";
+
+    clickCell(1, 2);
+    ASSERT_EQ(s->StringGrid1.cell(1, 2), test::kitName("Snare"));
+    auto& drawer = view<ExtraSamplesView>();
+    QLabel* title = nullptr;
+    for (auto* label : drawer.findChildren<QLabel*>())
+        if (!title && label->isVisible() && !label->text().isEmpty())
+            title = label;
+    ASSERT_NE(title, nullptr);
+    click(title);
+    key(&drawer, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(s->StringGrid1.cell(1, 2), "") << "Ctrl+Z from the samples drawer";
+
+    click(part(drawer, "Sample10"));
+    auto& editor = view<SampleEditorView>();
+    ASSERT_TRUE(waitFor([&] { return editor.isVisible(); }));
+    key(&editor, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(s->StringGrid1.cell(1, 2), test::kitName("Snare")) << "Ctrl+Y from the sample editor";
+    key(&editor, Qt::Key_Space);
+    EXPECT_TRUE(s->DXTimer2.Enabled()) << "Space from the sample editor";
+    key(&editor, Qt::Key_Space);
+    EXPECT_FALSE(s->DXTimer2.Enabled());
 }
 
 } // namespace

@@ -19,6 +19,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 #include <qpa/qplatformdrag.h>
@@ -168,6 +169,11 @@ void dropPlatformNotes(QtMsgType type, const QMessageLogContext& context, const 
 
 } // namespace
 
+QSize Journey::screenArea()
+{
+    return QGuiApplication::primaryScreen()->availableGeometry().size();
+}
+
 void Journey::SetUp()
 {
     if (!standardHandler)
@@ -297,6 +303,14 @@ void Journey::type(QWidget* window, const std::string& text)
     wait(1);
 }
 
+void Journey::typeOver(QWidget* edit, const std::string& text)
+{
+    click(edit);
+    key(edit, Qt::Key_A, Qt::ControlModifier);
+    key(edit, Qt::Key_Backspace);
+    type(edit, text);
+}
+
 QWidget& Journey::mainWindow() const
 {
     return windows->main();
@@ -360,11 +374,7 @@ void Journey::chooseLength(const char* entry)
 
 void Journey::typePatternName(const std::string& name)
 {
-    auto* edit = part<QLineEdit>(mainWindow(), "Edit2");
-    click(edit);
-    edit->selectAll();
-    key(edit, Qt::Key_Backspace);
-    type(edit, name);
+    typeOver(part<QLineEdit>(mainWindow(), "Edit2"), name);
 }
 
 void Journey::saveAs(const std::string& name)

@@ -9,6 +9,7 @@
 #include "ui/ProgramWindows.h"
 
 #include <QPoint>
+#include <QSize>
 #include <QTimer>
 #include <QUrl>
 
@@ -86,11 +87,13 @@ protected:
     WorkingFolder folder;
     ScriptedDialogs dialogs;
     HeardSound heard;
-    Program program{dialogs, 1024, 768};
+    // The program is told the screen's available area, as at a real start.
+    Program program{dialogs, screenArea().width(), screenArea().height()};
     std::unique_ptr<ProgramWindows> windows;
     TSequence* s = nullptr;
 
     virtual void prepareFolder() { }
+    static QSize screenArea();
     void SetUp() override;
     void TearDown() override;
 
@@ -121,6 +124,9 @@ protected:
     // Keys to the window's focus widget.
     static void key(QWidget* window, Qt::Key key, Qt::KeyboardModifiers modifiers = {});
     static void type(QWidget* window, const std::string& text);
+    // Clicks a text box and types over all of its text, with the keys a
+    // person uses (select all, then the new text).
+    static void typeOver(QWidget* edit, const std::string& text);
 
     // The main window and its parts, found as a person finds them.
     QWidget& mainWindow() const;

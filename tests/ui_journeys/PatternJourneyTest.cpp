@@ -124,10 +124,7 @@ TEST_F(PatternJourney, ACellJumpPastTheVisibleRowsScrollsTheCursorIntoView)
     chooseMenu("Setup", "Cell Jump");
     auto& options = view<OptionsView>();
     ASSERT_TRUE(waitFor([&] { return options.isVisible(); }));
-    auto* jump = options.findChild<QLineEdit*>();
-    click(jump);
-    jump->selectAll();
-    type(&options, "8");
+    typeOver(options.findChild<QLineEdit*>(), "8");
     click(options.findChild<QPushButton*>());
     EXPECT_EQ(s->CellJump, 8);
 
@@ -156,13 +153,42 @@ TEST_F(PatternJourney, TheTempoKnobDraggedUpShortensTheSteps)
     const QString before = QString::fromLatin1(s->Label6.caption().c_str());
     const int interval = s->StepInterval;
     drag(knob, {22, 30}, {0, -20});
-    EXPECT_NE(s->StepInterval, interval);
-    EXPECT_NE(QString::fromLatin1(s->Label6.caption().c_str()), before);
+    EXPECT_LT(s->StepInterval, interval);
+    EXPECT_GT(QString::fromLatin1(s->Label6.caption().c_str()).toInt(), before.toInt()) << "more beats a minute";
+}
+
+// With a sample slot current, the pan knob says where a sample's pan is set
+// when it is pressed, never to a mouse that passes over it.
+TEST_F(PatternJourney, ThePanKnobSpeaksOfSamplesOnlyWhenPressed)
+{
+    click(part(view<ExtraSamplesView>(), "Sample4"));
+    ASSERT_TRUE(waitFor([&] { return view<SampleEditorView>().isVisible(); }));
+    clickButtonText(view<SampleEditorView>(), "OK");
+    ASSERT_EQ(s->ComboBox1.text(), "Sample4");
+    QWidget* knob = part(mainWindow(), "Panning");
+    for (const QPoint at : {QPoint(4, 14), QPoint(10, 12), QPoint(14, 14), QPoint(20, 16), QPoint(25, 14)})
+        moveTo(knob, at);
+    wait(20);
+    EXPECT_TRUE(dialogs.messages.empty()) << "a box opened under a passing mouse";
+
+    const double pan = s->Panning.Value();
+    press(knob);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "Use the sample importer (Edit/Sample#) to change your imported samples panning");
+    EXPECT_EQ(dialogs.messages[0].caption, "Sample Panning");
+    release(knob);
+    for (const QPoint at : {QPoint(14, 4), QPoint(14, 25)})
+        moveTo(knob, at);
+    wait(20);
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(s->Panning.Value(), pan) << "the knob turned";
 }
 
 // Cells that cannot be played stay silent, each is said once, and the
-// rest of the row plays on: here a sample slot whose file has gone and a
-// level that is not a digit in a damaged pattern file.
+// rest of the row plays on: here a sample slot whose file has gone (said
+// when the pattern loads) and a level that is not a digit in a damaged
+// pattern file (said at its first step, not at every pass).
 TEST_F(PatternJourney, UnplayableCellsAreSaidOnceAndPlaybackGoesOn)
 {
     folder.write("tone.wav", test::blankWav());
@@ -189,20 +215,26 @@ TEST_F(PatternJourney, UnplayableCellsAreSaidOnceAndPlaybackGoesOn)
     folder.write("Damaged.pat", file);
     auto* playList = part<QListWidget>(mainWindow(), "SongList");
     click(playList, listItemPoint(playList, "Damaged"));
-    const size_t afterLoad = dialogs.errors.size();
+    // Loading says the sample's file is gone.
+    ASSERT_EQ(dialogs.errors, std::vector<std::string>{"Cannot open file " + folder.file("tone.wav")});
 
     click(button("BitBtn5"));
     heard.clear();
     click(button("BitBtn3"));
-    wait(1500);
+    // Three passes of the pattern, each with the damaged row.
+    auto snares = [&] {
+        const auto names = heardInstruments();
+        return std::count(names.begin(), names.end(), "Snare");
+    };
+    EXPECT_TRUE(waitFor([&] { return snares() >= 3; })) << "the rest of the pattern still played";
     EXPECT_TRUE(s->DXTimer2.Enabled()) << "playback went on";
-    EXPECT_LE(dialogs.errors.size() - afterLoad, 2u) << "one message a cell, not one a step";
-    EXPECT_GE(dialogs.errors.size() - afterLoad, 1u);
+    EXPECT_EQ(
+        dialogs.errors,
+        (std::vector<std::string>{"Cannot open file " + folder.file("tone.wav"), "'x' is not a valid integer value"}))
+        << "the damaged level is said once, not once a pass";
     click(button("BitBtn4"));
     EXPECT_FALSE(s->DXTimer2.Enabled());
     EXPECT_TRUE(s->BitBtn3.enabled());
-    const auto names = heardInstruments();
-    EXPECT_GE(std::count(names.begin(), names.end(), "Snare"), 2) << "the rest of the pattern still played";
 }
 
 } // namespace

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace dt {
 namespace {
 
@@ -131,6 +133,49 @@ TEST_F(Undo, TheEditMenuOffersUndoAndRedoAfterASeparator)
     EXPECT_EQ(actions.back()->text(), "Redo");
     EXPECT_EQ(actions.back()->shortcuts().size(), 2);
     key(menu, Qt::Key_Escape);
+}
+
+// The tempo readout follows the knob one mouse movement behind, so right
+// after a drag it and the knob differ.  A song's playback sets the knob to
+// each pattern's tempo; undo then brings back the tempo the step had, knob,
+// readout and step length alike, and the next save stores what a save at
+// that step stored.
+TEST_F(Undo, AfterASongHasPlayedUndoBringsBackTheStepsOwnTempo)
+{
+    chooseLength("4  | 4");
+    QWidget* knob = part(mainWindow(), "Delay");
+    drag(knob, {22, 30}, {0, 30});
+    savePattern("Slow", "Kick");
+    drag(knob, {22, 30}, {0, -40});
+    savePattern("Mine", "Snare");
+    struct Tempo {
+        double knob;
+        std::string readout;
+        int stepDelay;
+        int stepInterval;
+        bool operator==(const Tempo&) const = default;
+    };
+    auto tempo = [&] { return Tempo{s->Delay.Value(), s->Label6.caption(), s->StepDelay, s->StepInterval}; };
+    const Tempo atTheStep = tempo();
+    const std::string saved = folder.read("Mine.pat");
+    ASSERT_NE(atTheStep.stepDelay, std::lround(atTheStep.knob)) << "the drag left the readout behind the knob";
+
+    // The play list plays Slow, then Mine: the knob ends on Mine's stored
+    // tempo, a whole number.
+    ASSERT_EQ(items(playList()), (std::vector<std::string>{"Slow", "Mine"}));
+    click(button("BitBtn7"));
+    ASSERT_TRUE(waitFor([&] { return s->BitBtn3.enabled(); }, 10000));
+    ASSERT_NE(tempo(), atTheStep);
+
+    // Back over the play, which loaded the patterns into the grid.
+    chooseMenu("Edit", "Undo");
+    const Tempo back = tempo();
+    EXPECT_EQ(back.knob, atTheStep.knob);
+    EXPECT_EQ(back.readout, atTheStep.readout);
+    EXPECT_EQ(back.stepDelay, atTheStep.stepDelay);
+    EXPECT_EQ(back.stepInterval, atTheStep.stepInterval);
+    click(button("BitBtn11"));
+    EXPECT_EQ(folder.read("Mine.pat"), saved) << "the save stores the step's tempo";
 }
 
 } // namespace
