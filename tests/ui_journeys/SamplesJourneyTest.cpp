@@ -148,14 +148,16 @@ TEST_F(SamplesJourney, WatchingASlotWithoutAFileSaysSoOnce)
     click(part(editor(), "PlayButton"));
     chooseSlot(2);
     ASSERT_TRUE(waitFor([&] { return !editorLogic().Timer.isActive(); }));
+    // Three more ticks of the watch, had it gone on, to show no second box.
     wait(300);
     EXPECT_EQ(dialogs.errors, (std::vector<std::string>{"Wave is invalid", "WaveStream not set"}));
     EXPECT_TRUE(editorLogic().PlayButton.enabled());
     EXPECT_TRUE(editor().isVisible());
 }
 
-// A file that gives no sound leaves its slot holding none: the sound the
-// slot had is not heard again, from the editor or from "Play instrument".
+// A file that gives no sound leaves its slot holding none: the button and
+// the caption name the file refused, and the sound the slot had is not
+// heard again, neither going on nor from "Play instrument".
 TEST_F(SamplesJourney, ARefusedFileSilencesItsSlot)
 {
     folder.write("tone.wav", steadyWav(12000, 44100));
@@ -163,17 +165,19 @@ TEST_F(SamplesJourney, ARefusedFileSilencesItsSlot)
     openIntoSlot(1, folder.file("tone.wav"));
     ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
     click(part(editor(), "PlayButton"));
-    wait(100);
-    ASSERT_FALSE(peaks().empty()) << "the tone plays";
+    ASSERT_TRUE(waitFor([&] { return !peaks().empty(); })) << "the tone plays";
 
     dialogs.openAnswers.push_back(folder.file("text.wav"));
     chooseMenuBar(editor(), "File", "Open");
     EXPECT_EQ(dialogs.errors, (std::vector<std::string>{"Wave is invalid"}));
+    EXPECT_EQ(part<QPushButton>(view<ExtraSamplesView>(), "Sample1")->text(), "text");
+    EXPECT_EQ(editor().windowTitle().toStdString(), "Drumtide - text.wav");
     EXPECT_EQ(editorLogic().ActiveStream().FileName(), "");
     EXPECT_FALSE(part<QAbstractButton>(editor(), "PlayButton")->isEnabled());
+    // What the output had already taken plays out within its latency; from
+    // then on a second of the tone would still be heard.
     wait(300);
     heard.clear();
-    wait(300);
     click(button("BitBtn6"));
     wait(300);
     EXPECT_TRUE(peaks().empty()) << "the slot's old sound is still heard";
