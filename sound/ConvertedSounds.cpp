@@ -60,7 +60,7 @@ std::string saveConvertedCopy(const TWave& wave, const std::string& path, const 
     std::error_code error;
     const std::string folder = copyFolder(path, workingFolder);
     std::filesystem::create_directories(toFsPath(folder), error);
-    const std::string copy = convertedCopyPath(path, workingFolder);
+    std::string copy = convertedCopyPath(path, workingFolder);
     wave.SaveToFile(copy);
     saveFileAtomic(joinPath(folder, kSourceName), absolutePath(path));
     return copy;
