@@ -28,12 +28,13 @@ void setSlotFile(SlotSettings& slot, const std::string& fileName, const std::str
 {
     if (fileName == slot.file)
         return;
+    const std::string path = fileName.empty() ? fileName : inFolder(workingFolder, fileName);
+    if (holdsSoundFile(slot.file, path, workingFolder))
+        return;
     slot = SlotSettings{};
     slot.file.clear();
-    if (fileName.empty())
-        return;
-    const ImportedSound sound = importSoundFile(inFolder(workingFolder, fileName), workingFolder);
-    slot.file = sound.playable;
+    if (!path.empty())
+        slot.file = playableSoundFile(path, workingFolder);
 }
 
 void setSlotFrequency(SlotSettings& slot, int32_t frequency)

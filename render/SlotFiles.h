@@ -17,14 +17,16 @@ namespace dt {
 // The 32 slots of a program just started.
 std::vector<SlotSettings> startingSlots();
 
-// Points a slot at a file as a player is pointed at one: the name it holds
-// already changes nothing; an empty name leaves it without a file; any
-// other name opens the file (a bare or relative name is the working
-// folder's, letter case ignored when the exact name is absent; a sound in
+// Points a slot at a file as a player is pointed at one: a name for the
+// file it holds already (or for the original of the converted copy it
+// holds) changes nothing and reads no file; an empty name leaves it without
+// a file; any other name opens the file (a bare or relative name is the
+// working folder's, letter case ignored when the exact name is absent; a
+// WAV file the players play as it is, found so from its header; a sound in
 // another format through its converted copy in temp/converted/) at the
 // file's own settings.  Errors as opening the sound gives them (EFOpenError
-// "Cannot open file %s", the conversion's); the slot is then left without a
-// file.
+// "Cannot open file %s", "Wave is invalid", the conversion's); the slot is
+// then left without a file.
 void setSlotFile(SlotSettings& slot, const std::string& fileName, const std::string& workingFolder);
 // A player takes only what the platform plays: frequency 0 or 100 ..
 // 200000 Hz, pan -10000 .. 10000.  A slot without a file takes nothing.

@@ -3,6 +3,7 @@
 #include "samples/SampleEditor.h"
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
+#include "sound/ConvertedSounds.h"
 
 namespace dt {
 
@@ -36,7 +37,9 @@ void TSamples::Select_Sample(int slot)
     if (!editor)
         return;
     const TAudioFileStream* stream = editor->SampleStreams[static_cast<size_t>(slot)].get();
-    editor->window.setCaption("Sample " + number + " : " + (stream ? stream->FileName() : std::string()));
+    // A sound converted for playing is named by the file the person chose.
+    const std::string file = stream ? originalSoundFile(stream->FileName()) : std::string();
+    editor->window.setCaption("Sample " + number + " : " + file);
     editor->ActiveSample = slot;
     editor->window.setPosition(main.window.left(), main.window.top());
     editor->Show();

@@ -12,6 +12,7 @@
 #include "sound/DXSound.h"
 #include "sound/SoundFileImport.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace dt {
@@ -32,8 +33,8 @@ TMainForm::TMainForm(Forms& forms_, QObject* parent) : TForm(forms_, "Sample1", 
     PanTrackBar.SetKnobColor(0x00FFFF);
     PanTrackBar.SetIndicatorColor(0xFF0000);
     PanTrackBar.SetTransparent(true);
-    FrequencyTrackBar.setRange(4410, 44100);
-    FrequencyTrackBar.setPosition(4410);
+    FrequencyTrackBar.setRange(kPitchBarLowest, kPitchBarHighest);
+    FrequencyTrackBar.setPosition(kPitchBarLowest);
     FrequencyTrackBar.setEnabled(false);
     Button1.setCaption("OK");
     GlobalFocusItem.setCaption("&GlobalFocus");
@@ -84,7 +85,16 @@ void TMainForm::ShowSampleSettings(int slot)
     const TAudioFileStream& stream = *SampleStreams.at(static_cast<size_t>(slot));
     PanTrackBar.SetValue(static_cast<double>(roundHalfEven(static_cast<double>(stream.Pan()) * 0.01)));
     VolumeTrackBar.SetValue(static_cast<double>(roundHalfEven(static_cast<double>(stream.Volume()) * 0.01)));
+    fitPitchBar(stream);
     FrequencyTrackBar.setPosition(stream.Frequency());
+}
+
+void TMainForm::fitPitchBar(const TAudioFileStream& stream)
+{
+    int highest = kPitchBarHighest;
+    if (stream.WaveStream())
+        highest = std::max(highest, static_cast<int>(stream.FormatInfo().samplesPerSec));
+    FrequencyTrackBar.setRange(kPitchBarLowest, highest);
 }
 
 void TMainForm::enableControls(bool enabled)
@@ -145,6 +155,7 @@ void TMainForm::OpenIntoActiveSlot(const std::string& path)
         stream.SetVolume(0);
         PanTrackBar.SetValue(0);
         VolumeTrackBar.SetValue(0);
+        fitPitchBar(stream);
         FrequencyTrackBar.setPosition(stream.Frequency());
         BaseFrequencies[static_cast<size_t>(ActiveSample)] = stream.Frequency();
     } catch (...) {

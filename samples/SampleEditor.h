@@ -20,6 +20,10 @@ class TMainForm : public TForm {
     Q_OBJECT
 public:
     static constexpr int SlotCount = 32;
+    // The pitch bar's range in Hz; its top reaches a sound's own rate where
+    // that is higher, so the bar can show it and a nudge stays near it.
+    static constexpr int kPitchBarLowest = 4410;
+    static constexpr int kPitchBarHighest = 44100;
 
     explicit TMainForm(Forms& forms, QObject* parent = nullptr);
     ~TMainForm() override;
@@ -78,6 +82,7 @@ private:
     // Opens the device and the 32 slot streams on "Blank.wav".
     void CreateSlotStreams();
     void shiftPitch(int cents);
+    void fitPitchBar(const TAudioFileStream& stream);
     void enableControls(bool enabled);
 };
 

@@ -35,6 +35,37 @@ std::string stemOf(const std::string& path)
     return stem.empty() ? std::string("sound") : stem;
 }
 
+std::string absolutePath(const std::string& path)
+{
+    std::error_code error;
+    return fromFsPath(std::filesystem::absolute(toFsPath(path), error).lexically_normal());
+}
+
+std::string copyFolder(const std::string& path, const std::string& workingFolder)
+{
+    return joinPath(workingFolder, "temp/converted/" + pathHash(absolutePath(path)));
+}
+
+// Where the copy of a sound in another format lies: the same place for the
+// same original every time.
+std::string convertedCopyPath(const std::string& path, const std::string& workingFolder)
+{
+    return joinPath(copyFolder(path, workingFolder), stemOf(path) + ".wav");
+}
+
+// Writes the copy of a converted sound (replacing an older copy of the same
+// file) with the note of its original; returns the copy's path.
+std::string saveConvertedCopy(const TWave& wave, const std::string& path, const std::string& workingFolder)
+{
+    std::error_code error;
+    const std::string folder = copyFolder(path, workingFolder);
+    std::filesystem::create_directories(toFsPath(folder), error);
+    std::string copy = convertedCopyPath(path, workingFolder);
+    wave.SaveToFile(copy);
+    saveFileAtomic(joinPath(folder, kSourceName), absolutePath(path));
+    return copy;
+}
+
 } // namespace
 
 ImportedSound importSoundFile(const std::string& path, const std::string& workingFolder)
@@ -42,35 +73,42 @@ ImportedSound importSoundFile(const std::string& path, const std::string& workin
     ImportedSound sound;
     sound.playable = path;
     sound.wave = loadSoundFile(path, &sound.converted);
-    if (!sound.converted)
-        return sound;
-
-    std::error_code error;
-    const std::string absolute = fromFsPath(std::filesystem::absolute(toFsPath(path), error).lexically_normal());
-    const std::string folder = joinPath(workingFolder, "temp/converted/" + pathHash(absolute));
-    std::filesystem::create_directories(toFsPath(folder), error);
-    sound.playable = joinPath(folder, stemOf(path) + ".wav");
-    sound.wave.SaveToFile(sound.playable);
-    saveFileAtomic(joinPath(folder, kSourceName), absolute);
+    if (sound.converted)
+        sound.playable = saveConvertedCopy(sound.wave, path, workingFolder);
     return sound;
+}
+
+std::string playableSoundFile(const std::string& path, const std::string& workingFolder)
+{
+    if (isPlainWaveFile(path))
+        return path;
+    return saveConvertedCopy(convertSoundFile(path), path, workingFolder);
+}
+
+bool holdsSoundFile(const std::string& held, const std::string& path, const std::string& workingFolder)
+{
+    return !held.empty() && (held == path || held == convertedCopyPath(path, workingFolder));
 }
 
 void openSoundFile(TAudioFileStream& player, const std::string& fileName, const std::string& workingFolder)
 {
+    if (fileName == player.FileName())
+        return;
     if (fileName.empty()) {
         player.SetFileName(fileName);
         return;
     }
-    const ImportedSound sound = importSoundFile(resolveCaseInsensitive(fileName), workingFolder);
-    if (!sound.converted) {
-        player.SetFileName(fileName);
+    const std::string path = resolveCaseInsensitive(fileName);
+    if (holdsSoundFile(player.FileName(), path, workingFolder))
         return;
-    }
-    // The copy keeps its name from one conversion to the next, and a player
-    // given the name it has keeps the file it opened.
-    if (player.FileName() == sound.playable)
+    try {
+        const std::string playable = playableSoundFile(path, workingFolder);
+        // A plain file keeps the name as given; the player finds it alike.
+        player.SetFileName(playable == path ? fileName : playable);
+    } catch (...) {
         player.SetFileName("");
-    player.SetFileName(sound.playable);
+        throw;
+    }
 }
 
 std::string originalSoundFile(const std::string& playable)

@@ -24,12 +24,26 @@ struct ImportedSound {
 // EFCreateError / EWriteError when the copy cannot be written.
 ImportedSound importSoundFile(const std::string& path, const std::string& workingFolder);
 
+// The file a player opens for a sound file: the file itself when it is a
+// WAV file the players play as it is (decided from its header), else its
+// converted copy, made afresh.  The conversion's errors.
+std::string playableSoundFile(const std::string& path, const std::string& workingFolder);
+
+// Whether a player holding `held` (its FileName) already plays the sound
+// file at `path`: that very file, or the converted copy of it.  Looks at no
+// file.
+bool holdsSoundFile(const std::string& held, const std::string& path, const std::string& workingFolder);
+
 // Points a player at a sound file of any format: a plain WAV file under the
 // name given (a bare name is the current folder's, letter case ignored as
 // the player ignores it), any other sound through its converted copy, made
-// afresh.  The player's errors as for TAudioFileStream::SetFileName, and
-// the conversion's; on failure the player keeps the file it had.  This is
-// what every place that sets a slot's file from a user's name should call.
+// afresh.  A name for the sound the player holds already (the same name,
+// or a file whose copy it plays) changes nothing: the file is not opened
+// again and the player keeps its position, pan and volume.  The player's
+// errors as for TAudioFileStream::SetFileName, and the conversion's; on
+// failure the player is left holding no file, with an empty FileName.
+// This is what every place that sets a slot's file from a user's name
+// should call.
 void openSoundFile(TAudioFileStream& player, const std::string& fileName, const std::string& workingFolder);
 
 // The file a player's file stands for: the original of a converted copy

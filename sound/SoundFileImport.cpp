@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "common/Files.h"
 #include "common/Numbers.h"
+#include "common/Stream.h"
 #include "sound/mixer/Mixer.h"
 
 #include <sndfile.h>
@@ -85,11 +86,8 @@ int16_t dithered(double normalised, DitherNoise& noise)
     return static_cast<int16_t>(std::clamp(value, -32768.0, 32767.0));
 }
 
-} // namespace
-
-bool isPlainSound(const TWave& wave)
+bool mixerPlays(const WaveFormat& info)
 {
-    const WaveFormat info = wave.FormatInfo();
     PcmFormat format;
     format.formatTag = info.formatTag;
     format.channels = info.channels;
@@ -97,15 +95,39 @@ bool isPlainSound(const TWave& wave)
     format.avgBytesPerSec = info.avgBytesPerSec;
     format.blockAlign = info.blockAlign;
     format.bitsPerSample = info.bitsPerSample;
-    return wave.Size() > 0 && SoundMixer::supports(format);
+    return SoundMixer::supports(format);
+}
+
+} // namespace
+
+bool isPlainSound(const TWave& wave)
+{
+    return wave.Size() > 0 && mixerPlays(wave.FormatInfo());
+}
+
+bool isPlainWaveFile(const std::string& path)
+{
+    TWaveFileStream file(path, FileStream::Mode::OpenRead);
+    try {
+        file.Open(false);
+    } catch (const EWaveStreamError&) {
+        return false;
+    } catch (const EReadError&) {
+        return false;
+    }
+    return mixerPlays(file.FormatInfo());
 }
 
 TWave convertSoundFile(const std::string& path)
 {
     SF_INFO info{};
     SndfilePtr file(sf_open(path.c_str(), SFM_READ, &info));
-    if (!file)
-        throw EWaveStreamError("Cannot read the sound file " + path + ": " + sf_strerror(nullptr));
+    if (!file) {
+        // A file that cannot be opened says so; one that opens is no sound
+        // libsndfile knows, nor a WAV file: the program's own word for that.
+        [[maybe_unused]] const FileStream probe(path, FileStream::Mode::OpenRead);
+        throw EWaveStreamError("Wave is invalid");
+    }
     if (info.samplerate < ImportRateMin || info.samplerate > ImportRateMax)
         throw EWaveStreamError("The sound file " + path + " plays at " + intToStr(info.samplerate)
                                + " frames per second; Drumtide plays sounds at " + intToStr(ImportRateMin) + " to "
@@ -154,12 +176,14 @@ TWave loadSoundFile(const std::string& path, bool* converted)
     if (converted)
         *converted = false;
     TWave wave;
-    try {
-        wave.LoadFromFile(path);
-        if (isPlainSound(wave))
+    if (isPlainWaveFile(path)) {
+        try {
+            wave.LoadFromFile(path);
             return wave;
-    } catch (const EWaveStreamError&) {
-    } catch (const EReadError&) {
+        } catch (const EReadError&) {
+            // A data chunk cut short: libsndfile reads the frames that are
+            // there.
+        }
     }
     wave = convertSoundFile(path);
     if (converted)

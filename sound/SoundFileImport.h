@@ -25,19 +25,29 @@ constexpr int32_t ImportRateMax = 200000;
 // through that reader, byte for byte.
 bool isPlainSound(const TWave& wave);
 
+// True when the file is a WAV file whose format the mixer plays as it is
+// (its data may be empty), read from its header and chunk list alone, so a
+// long clip costs no more than a short one.  EFOpenError "Cannot open file
+// %s" when the file cannot be opened.
+bool isPlainWaveFile(const std::string& path);
+
 // Reads the file through libsndfile and converts it to 16-bit PCM: 8- and
 // 16-bit sources keep their values; wider integers and floating-point
 // sources get triangular (TPDF) dither, the same for every conversion of the
 // same file, and floating-point values beyond full scale are clipped.
-// Errors (EWaveStreamError): "Cannot read the sound file %s: <libsndfile's
-// reason>"; a rate outside 100 .. 200000 or more than two channels, and a
-// sound too long for one WAV image, each with its own sentence.
+// Errors: EFOpenError "Cannot open file %s" when the file cannot be opened;
+// EWaveStreamError "Wave is invalid" for a file that is no sound libsndfile
+// reads, "Cannot read the sound file %s: <libsndfile's reason>" for one it
+// fails to read to the end; a rate outside 100 .. 200000 or more than two
+// channels, and a sound too long for one WAV image, each with its own
+// sentence.
 TWave convertSoundFile(const std::string& path);
 
-// The sound in a file as a kit or a slot takes it: a plain PCM WAV file as
-// the program's reader loads it, any other sound converted.  EFOpenError
-// "Cannot open file %s" when the file cannot be opened at all.  *converted
-// (when given) tells which of the two it was.
+// The sound in a file as a kit or a slot takes it: a WAV file the mixer
+// plays as it is (isPlainWaveFile) as the program's reader loads it, even
+// one of no frames, any other sound converted.  EFOpenError "Cannot open
+// file %s" when the file cannot be opened at all.  *converted (when given)
+// tells which of the two it was.
 TWave loadSoundFile(const std::string& path, bool* converted = nullptr);
 
 } // namespace dt

@@ -256,7 +256,8 @@ TEST_F(Patterns, AShortSlotSectionLoadsWhatIsThere)
 }
 
 // The sample of slot 2 is gone: the grid, tempo, loops and slot 1 are
-// loaded, slot 2 keeps the file it had, and nothing after it is read.
+// loaded, slot 2 is left holding no file (not the one it had), and nothing
+// after it is read.
 TEST_F(Patterns, AMissingSampleStopsTheLoadAfterTheGridAndEarlierSlots)
 {
     auto pattern = savedLines("gone");
@@ -270,8 +271,8 @@ TEST_F(Patterns, AMissingSampleStopsTheLoadAfterTheGridAndEarlierSlots)
     pattern[slotLine(3)] = writeSound("three.wav", 300);
     pattern[slotLine(3) + 1] = "32000";
     writeLines("gone.pat", pattern);
-    const std::string kept = writeSound("kept.wav", 400);
-    slot(2).SetFileName(kept);
+    const std::string held = writeSound("kept.wav", 400);
+    slot(2).SetFileName(held);
     s->BitBtn7Click();
 
     EXPECT_FALSE(loadGuarded("gone"));
@@ -282,7 +283,7 @@ TEST_F(Patterns, AMissingSampleStopsTheLoadAfterTheGridAndEarlierSlots)
     EXPECT_EQ(s->Loop.value(), 3);
     EXPECT_EQ(slot(1).FileName(), folder.file("one.wav"));
     EXPECT_EQ(slot(1).Frequency(), 22050);
-    EXPECT_EQ(slot(2).FileName(), kept);
+    EXPECT_EQ(slot(2).FileName(), "");
     EXPECT_EQ(slot(3).FileName(), "Blank.wav") << "the load went on past the missing sample";
 }
 

@@ -207,7 +207,8 @@ TEST_F(PlayList, ThreeAndFiveLineSlotsMix)
 }
 
 // The sample of slot 2 is gone: the play list and slot 1 are loaded, slot 2
-// keeps the file it had, and nothing after it is read.
+// is left holding no file (not the one it had), and nothing after it is
+// read.
 TEST_F(PlayList, AMissingSampleStopsTheLoadAfterTheListAndEarlierSlots)
 {
     std::vector<std::string> lines = {"a", "b"};
@@ -220,8 +221,8 @@ TEST_F(PlayList, AMissingSampleStopsTheLoadAfterTheListAndEarlierSlots)
         lines.insert(lines.end(), {"22050", "//", "100"});
     }
     folder.write("gone.sng", joinLinesCrLf(lines));
-    const std::string kept = writeSound("kept.wav", 400);
-    slot(2).SetFileName(kept);
+    const std::string held = writeSound("kept.wav", 400);
+    slot(2).SetFileName(held);
     songOf({"z"});
 
     EXPECT_FALSE(openSongGuarded("gone.sng"));
@@ -231,7 +232,7 @@ TEST_F(PlayList, AMissingSampleStopsTheLoadAfterTheListAndEarlierSlots)
     EXPECT_EQ(slot(1).FileName(), one);
     EXPECT_EQ(slot(1).Frequency(), 22050);
     EXPECT_EQ(slot(1).Pan(), 100);
-    EXPECT_EQ(slot(2).FileName(), kept);
+    EXPECT_EQ(slot(2).FileName(), "");
     EXPECT_EQ(slot(3).FileName(), "Blank.wav") << "the load went on past the missing sample";
 }
 

@@ -1,6 +1,8 @@
 #include "RenderRig.h"
 #include "SoundFiles.h"
 
+#include "tests/sound/SoundRig.h"
+
 #include <QProcess>
 #include <QStringList>
 
@@ -139,6 +141,46 @@ TEST_F(CommandLine, ASongsSlotsAreTakenAsTheProgramTakesThem)
     const Outcome result = run({"slots.sng", "cli.wav"});
     EXPECT_EQ(result.status, 0) << result.errors;
     EXPECT_TRUE(folder.read("cli.wav") == folder.read("program.wav"));
+}
+
+// A "Blank.wav" with an empty data chunk is a plain WAV of no frames: a
+// song whose slots name it opens in the program and renders the same in
+// both, and no converted copy is made of it.  A slot file that gives no
+// sound stops drumtide-render with the reason, as it stops the program's
+// opening of the song.
+TEST_F(CommandLine, AnEmptyBlankWaveIsASlotOfNoFrames)
+{
+    folder.write("Blank.wav", test::rawWav(WAVE_FORMAT_PCM, 1, 44100, 2, 16, {}));
+    TestPattern pattern("blanks");
+    pattern.cells[{1, 6}] = "Sample1";
+    pattern.cells[{2, 6}] = "Sample2";
+    folder.write("blanks.pat", test::patternText(pattern));
+    std::string song = "blanks\r\n";
+    for (int slot = 1; slot <= 32; ++slot)
+        song += "<*sam" + std::to_string(slot) + "\r\n" + (slot == 2 ? folder.file("Blank.wav") : "Blank.wav")
+            + "\r\n44100\r\n//\r\n0\r\n";
+    folder.write("blanks.sng", song);
+
+    slot(2).SetFileName(folder.file("tone.wav"));
+    dialogs.openAnswers.push_back(folder.file("blanks.sng"));
+    s->BitBtn8Click();
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    EXPECT_EQ(slot(2).FileName(), folder.file("Blank.wav"));
+    render("program.wav");
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    const Outcome result = run({"blanks.sng", "cli.wav"});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_TRUE(folder.read("cli.wav") == folder.read("program.wav"));
+    EXPECT_FALSE(folder.exists("temp/converted"));
+
+    folder.write("text.wav", "plain words");
+    std::string refused = song;
+    refused.replace(refused.find(folder.file("Blank.wav")), folder.file("Blank.wav").size(), "text.wav");
+    folder.write("refused.sng", refused);
+    const Outcome stopped = run({"refused.sng", "refused.wav"});
+    EXPECT_NE(stopped.status, 0);
+    EXPECT_NE(stopped.errors.find("Wave is invalid"), std::string::npos) << stopped.errors;
+    EXPECT_FALSE(folder.exists("refused.wav"));
 }
 
 TEST_F(CommandLine, APatternIsASongOfItself)

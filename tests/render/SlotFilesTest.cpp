@@ -1,12 +1,17 @@
 #include "Expect.h"
+#include "FileReads.h"
+#include "SoundFiles.h"
 #include "WorkingFolder.h"
 
 #include "common/Errors.h"
 #include "render/SlotFiles.h"
 #include "sound/Wave.h"
 
+#include "tests/sound/SoundRig.h"
+
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -109,6 +114,73 @@ TEST_F(SlotFiles, APatternOpensItsSlotsAndLeavesItsEmptyOnes)
     EXPECT_EQ(settingsText(settings[1]), "Blank.wav 0 700 0");
     EXPECT_EQ(settingsText(settings[2]), tone + " 0 0 22050");
     EXPECT_EQ(settingsText(settings[3]), "Blank.wav 0 0 0") << "past the end of a short section";
+}
+
+// A slot told the name of the file it holds already keeps everything, and
+// does not look at the file again (here it has gone meanwhile); a sound in
+// another format is not converted again.
+TEST_F(SlotFiles, TheNameASlotHoldsChangesNothing)
+{
+    ASSERT_TRUE(test::writeSoundFile(folder.file("loop.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 1,
+                                     std::vector<double>(100, 0.25)));
+    for (const char* name : {"tone.wav", "loop.flac"}) {
+        SCOPED_TRACE(name);
+        SlotSettings slot;
+        setSlotFile(slot, name, folder.path());
+        setSlotPan(slot, 300);
+        setSlotFrequency(slot, 30000);
+        const std::string held = slot.file;
+        std::filesystem::remove(folder.file(name));
+        EXPECT_NO_THROW(setSlotFile(slot, name, folder.path()));
+        EXPECT_EQ(settingsText(slot), held + " 0 300 30000");
+    }
+}
+
+// A file that gives no sound is refused with its reason and leaves the slot
+// without a file, not with the one it had.
+TEST_F(SlotFiles, ARefusedFileLeavesTheSlotWithoutAFile)
+{
+    folder.write("noise.flac", "this is no sound file at all");
+    folder.write("text.wav", "plain words");
+    const struct {
+        const char* name;
+        const std::type_info& error;
+        std::string message;
+    } cases[] = {
+        {"noise.flac", typeid(EWaveStreamError), "Wave is invalid"},
+        {"text.wav", typeid(EWaveStreamError), "Wave is invalid"},
+        {"gone.wav", typeid(EFOpenError), "Cannot open file " + folder.file("gone.wav")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SlotSettings slot;
+        setSlotFile(slot, "tone.wav", folder.path());
+        setSlotPan(slot, 300);
+        test::expectError([&] { setSlotFile(slot, c.name, folder.path()); }, c.error, c.message);
+        EXPECT_EQ(settingsText(slot), " 0 0 0");
+    }
+    EXPECT_FALSE(folder.exists("temp/converted"));
+}
+
+// A WAV file with an empty data chunk (a valid "Blank.wav" may be one) is
+// a plain WAV of no frames, played as it is; a long clip is never read
+// whole to find that it needs no converting.
+TEST_F(SlotFiles, APlainWaveIsTakenFromItsHeader)
+{
+    folder.write("silent.wav", test::rawWav(WAVE_FORMAT_PCM, 1, 22050, 2, 16, {}));
+    constexpr uint32_t kClipBytes = 64u << 20;
+    folder.write("long.wav", test::rawWav(WAVE_FORMAT_PCM, 2, 44100, 4, 16, {}, kClipBytes));
+    std::filesystem::resize_file(folder.file("long.wav"), 44 + kClipBytes);
+    for (const char* name : {"silent.wav", "long.wav"}) {
+        SCOPED_TRACE(name);
+        SlotSettings slot;
+        const int64_t before = test::bytesReadSoFar();
+        ASSERT_GE(before, 0) << "this system does not count the bytes read";
+        setSlotFile(slot, name, folder.path());
+        EXPECT_LT(test::bytesReadSoFar() - before, 1 << 20);
+        EXPECT_EQ(slot.file, folder.file(name));
+    }
+    EXPECT_FALSE(folder.exists("temp/converted"));
 }
 
 } // namespace

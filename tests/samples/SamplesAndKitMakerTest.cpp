@@ -104,14 +104,12 @@ TEST_F(Samples, ABadFileLeavesTheControlsClosed)
     drawer->Select_Sample(4);
     folder.write("bad.wav", "not a wave at all");
     dialogs.openAnswers.push_back(folder.file("bad.wav"));
-    test::expectError<EWaveStreamError>([&] { editor->FileOpenClick(); },
-                                        "Cannot read the sound file " + folder.file("bad.wav")
-                                            + ": Format not recognised.");
+    test::expectError<EWaveStreamError>([&] { editor->FileOpenClick(); }, "Wave is invalid");
     EXPECT_FALSE(editor->PlayButton.enabled());
     EXPECT_FALSE(editor->FrequencyTrackBar.enabled());
-    // A file no reader understands changes no sound: the slot keeps the
-    // one it had.
-    EXPECT_EQ(slot(4).FileName(), "Blank.wav");
+    // The slot holds no file until another is chosen: not the one it had,
+    // which would go on sounding under the new name.
+    EXPECT_EQ(slot(4).FileName(), "");
 }
 
 TEST_F(Samples, SemitonesShiftFromTheBase)
@@ -315,9 +313,7 @@ TEST_F(KitMaker, SoundsAKitCannotPlayAreRefusedAndTheRowKept)
     }
     folder.write("text.wav", "RIFF????WAVEjunk");
     dialogs.openAnswers.push_back(folder.file("text.wav"));
-    test::expectError<EWaveStreamError>([&] { maker->GetButtonTag(2); },
-                                        "Cannot read the sound file " + folder.file("text.wav")
-                                            + ": Error in WAV file. No 'data' chunk marker.");
+    test::expectError<EWaveStreamError>([&] { maker->GetButtonTag(2); }, "Wave is invalid");
     EXPECT_TRUE(maker->DXWaveList1.Items().Items(3).Wave() == before);
     EXPECT_EQ(maker->SamplePaths[3], "Blank.wav");
     EXPECT_EQ(maker->Rows[2]->name.text(), "Snare");

@@ -70,19 +70,46 @@ TEST(MixerDeviceClock, CallbackJitterDoesNotReachTheStarts)
 }
 
 // A device that stopped pulling for a moment plays everything after it that
-// much later; the line follows within a second, so later hits keep their
-// latency and their spacing instead of starting late, and a slip too small
-// to set the line again leaves no lasting wobble.
+// much later.  A stall sets the line again within a second, so later hits
+// are heard with the latency they had before, keep their spacing and do not
+// start late; a slip too small to set the line again is heard at most that
+// much later, never sooner, and leaves no lasting wobble.
 TEST(MixerDeviceClock, AStalledDeviceIsFollowed)
 {
-    for (const double stallMs : {150.0, 8.0}) {
+    constexpr double kFirst = 0.2137;
+    constexpr double kTick = 0.120;
+    constexpr int kHits = 60;
+    const struct {
+        double stallMs;
+        // How much later than before the stall the last hits are heard, in
+        // milliseconds: the least and the most.
+        double laterMin;
+        double laterMax;
+    } rows[] = {
+        {150.0, -0.25, 0.25},
+        {8.0, 0, 8},
+    };
+    for (const auto& row : rows) {
         JitteryDevice device;
         auto hit = click(device.mixer);
-        const auto onsets = device.play(*hit, 1.0, 0.2137, 0.120, 60, 100, stallMs);
-        ASSERT_GE(onsets.size(), 50u) << stallMs;
+        const auto onsets = device.play(*hit, 1.0, kFirst, kTick, kHits, 100, row.stallMs);
+        ASSERT_GE(onsets.size(), 50u) << row.stallMs;
         EXPECT_LE(device.mixer.lateStarts(), 2u) << "only hits stamped during the stall itself";
-        for (size_t k = onsets.size() - 20; k < onsets.size(); ++k)
-            EXPECT_NEAR(onsets[k] - onsets[k - 1], 5292, 4) << "stall " << stallMs << " ms, gap " << k;
+        // When a hit is heard after its stamp, in frames: its onset, played
+        // the stall's length later than the frames count once the device
+        // stalled.  Hits that started together during the stall are heard
+        // as one, so the last onsets are counted from the last hit.
+        auto heardAfterMs = [&](size_t onset, int hitIndex, double stallMs) {
+            return double(onsets[onset]) / 44.1 + stallMs - (kFirst + hitIndex * kTick) * 1000;
+        };
+        const double before = heardAfterMs(0, 0, 0);
+        for (size_t k = onsets.size() - 20; k < onsets.size(); ++k) {
+            const int hitIndex = kHits - static_cast<int>(onsets.size() - k);
+            EXPECT_NEAR(onsets[k] - onsets[k - 1], 5292, 4) << "stall " << row.stallMs << " ms, gap " << k;
+            const double later = heardAfterMs(k, hitIndex, row.stallMs) - before;
+            EXPECT_GE(later, row.laterMin) << "stall " << row.stallMs << " ms, hit " << hitIndex;
+            EXPECT_LE(later, row.laterMax) << "stall " << row.stallMs << " ms, hit " << hitIndex;
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "Journey.h"
+#include "SoundFiles.h"
 
 #include "common/Stream.h"
 #include "kits/KitFile.h"
@@ -10,16 +11,22 @@
 #include "sound/AudioStream.h"
 #include "sound/Wave.h"
 #include "sound/WaveCollection.h"
+#include "tests/sound/SoundRig.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 
 namespace dt {
 namespace {
@@ -57,6 +64,16 @@ protected:
         chooseSlot(slot);
         dialogs.openAnswers.push_back(path);
         chooseMenuBar(editor(), "File", "Open");
+    }
+
+    // A FLAC file of frames at a quarter of full scale: a sound the slots
+    // play from a converted copy.
+    std::string writeFlac(const char* name, int frames)
+    {
+        const std::string path = folder.file(name);
+        EXPECT_TRUE(test::writeSoundFile(path, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 44100, 1,
+                                         std::vector<double>(static_cast<size_t>(frames), 0.25)));
+        return path;
     }
 
     std::vector<int> peaks()
@@ -126,15 +143,143 @@ TEST_F(SamplesJourney, WatchingASlotWithoutAFileSaysSoOnce)
     folder.write("tone.wav", steadyWav(9000, 44100));
     folder.write("text.wav", std::string("plain words"));
     openIntoSlot(2, folder.file("text.wav"));
-    ASSERT_EQ(dialogs.errors.size(), 1u);
+    ASSERT_EQ(dialogs.errors, (std::vector<std::string>{"Wave is invalid"}));
     openIntoSlot(1, folder.file("tone.wav"));
     click(part(editor(), "PlayButton"));
     chooseSlot(2);
-    wait(600);
-    EXPECT_LE(dialogs.errors.size(), 2u);
-    EXPECT_FALSE(editorLogic().Timer.isActive());
+    ASSERT_TRUE(waitFor([&] { return !editorLogic().Timer.isActive(); }));
+    // Three more ticks of the watch, had it gone on, to show no second box.
+    wait(300);
+    EXPECT_EQ(dialogs.errors, (std::vector<std::string>{"Wave is invalid", "WaveStream not set"}));
     EXPECT_TRUE(editorLogic().PlayButton.enabled());
     EXPECT_TRUE(editor().isVisible());
+}
+
+// A file that gives no sound leaves its slot holding none: the button and
+// the caption name the file refused, and the sound the slot had is not
+// heard again, neither going on nor from "Play instrument".
+TEST_F(SamplesJourney, ARefusedFileSilencesItsSlot)
+{
+    folder.write("tone.wav", steadyWav(12000, 44100));
+    folder.write("text.wav", std::string("plain words"));
+    openIntoSlot(1, folder.file("tone.wav"));
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    click(part(editor(), "PlayButton"));
+    ASSERT_TRUE(waitFor([&] { return !peaks().empty(); })) << "the tone plays";
+
+    dialogs.openAnswers.push_back(folder.file("text.wav"));
+    chooseMenuBar(editor(), "File", "Open");
+    EXPECT_EQ(dialogs.errors, (std::vector<std::string>{"Wave is invalid"}));
+    EXPECT_EQ(part<QPushButton>(view<ExtraSamplesView>(), "Sample1")->text(), "text");
+    EXPECT_EQ(editor().windowTitle().toStdString(), "Drumtide - text.wav");
+    EXPECT_EQ(editorLogic().ActiveStream().FileName(), "");
+    EXPECT_FALSE(part<QAbstractButton>(editor(), "PlayButton")->isEnabled());
+    // What the output had already taken plays out within its latency; from
+    // then on a second of the tone would still be heard.
+    wait(300);
+    heard.clear();
+    click(button("BitBtn6"));
+    wait(300);
+    EXPECT_TRUE(peaks().empty()) << "the slot's old sound is still heard";
+}
+
+// Opening a pattern that names the sound a slot plays already keeps the
+// slot as the knobs left it, and does not convert the file again.
+TEST_F(SamplesJourney, APatternNamingTheSlotsSoundKeepsItsPanAndVolume)
+{
+    const std::string flac = writeFlac("loop.flac", 800);
+    openIntoSlot(3, flac);
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    TAudioFileStream& slot = *editorLogic().SampleStreams[3];
+    drag(part(editor(), "PanTrackBar"), {16, 16}, {0, 25});
+    drag(part(editor(), "VolumeTrackBar"), {16, 16}, {0, 25});
+    const int pan = slot.Pan();
+    const int volume = slot.Volume();
+    ASSERT_LT(pan, 0);
+    ASSERT_LT(volume, 0);
+    clickButtonText(editor(), "OK");
+    clickCell(1, 2);
+    saveAs("Keep");
+    ASSERT_TRUE(folder.exists("Keep.pat"));
+
+    writeFlac("loop.flac", 3000);
+    click(playList(), listItemPoint(playList(), "Keep"));
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    EXPECT_EQ(slot.Pan(), pan);
+    EXPECT_EQ(slot.Volume(), volume);
+    EXPECT_EQ(slot.Size(), 800 * 2) << "the sound the slot had, not a new conversion";
+}
+
+// The editor names the file the person chose, also for a sound that plays
+// from a converted copy.
+TEST_F(SamplesJourney, TheEditorNamesTheChosenFileOfAConvertedSound)
+{
+    const std::string flac = writeFlac("drums.flac", 800);
+    openIntoSlot(4, flac);
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    EXPECT_EQ(editor().windowTitle().toStdString(), "Drumtide - drums.flac");
+    chooseSlot(5);
+    chooseSlot(4);
+    EXPECT_EQ(editor().windowTitle().toStdString(), "Sample 4 : " + flac);
+}
+
+// A sound above 44100 Hz shows its own rate on the pitch bar, and a nudge
+// of the bar leaves it near that rate.
+TEST_F(SamplesJourney, ThePitchBarReachesASoundsOwnRate)
+{
+    folder.write("high.wav", steadyWav(9000, 4800, 48000));
+    openIntoSlot(6, folder.file("high.wav"));
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    auto* bar = part<QSlider>(editor(), "FrequencyTrackBar");
+    EXPECT_EQ(bar->value(), 48000);
+    TAudioFileStream& slot = *editorLogic().SampleStreams[6];
+    ASSERT_EQ(slot.Frequency(), 48000);
+
+    QStyleOptionSlider option;
+    option.initFrom(bar);
+    option.orientation = bar->orientation();
+    option.minimum = bar->minimum();
+    option.maximum = bar->maximum();
+    option.sliderPosition = bar->sliderPosition();
+    option.sliderValue = bar->value();
+    option.tickPosition = bar->tickPosition();
+    option.pageStep = bar->pageStep();
+    option.subControls = QStyle::SC_SliderGroove | QStyle::SC_SliderHandle;
+    const QRect handle = bar->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, bar);
+    drag(bar, handle.center(), {-1, 0});
+    const double semitones = 12 * std::log2(slot.Frequency() / 48000.0);
+    EXPECT_LT(std::abs(semitones), 0.25) << slot.Frequency() << " Hz";
+}
+
+// Start-up with a "Blank.wav" whose data chunk is empty: a plain WAV of no
+// frames, which the slots play as it is.
+class SamplesOnAnEmptyBlank : public SamplesJourney {
+protected:
+    void prepareFolder() override { folder.write("Blank.wav", test::rawWav(WAVE_FORMAT_PCM, 1, 44100, 2, 16, {})); }
+};
+
+TEST_F(SamplesOnAnEmptyBlank, ASongNamingItPutsItBackIntoASlot)
+{
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    pickInstrument("Kick");
+    clickCell(1, 2);
+    saveAs("Beat");
+    dialogs.saveAnswers.push_back(folder.file("song.sng"));
+    chooseMenu("File", "Save Song");
+    ASSERT_TRUE(folder.exists("song.sng"));
+
+    folder.write("tone.wav", steadyWav(9000, 400));
+    openIntoSlot(1, folder.file("tone.wav"));
+    clickButtonText(editor(), "OK");
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    chooseMenu("File", "New Song");
+    dialogs.openAnswers.push_back(folder.file("song.sng"));
+    chooseMenu("File", "Open Song");
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    EXPECT_EQ(items(playList()), (std::vector<std::string>{"Beat"}));
+    EXPECT_EQ(editorLogic().SampleStreams[1]->FileName(), "Blank.wav");
+    EXPECT_EQ(part<QPushButton>(view<ExtraSamplesView>(), "Sample1")->text(), "Blank");
+    EXPECT_FALSE(folder.exists("temp/converted"));
 }
 
 TEST_F(SamplesJourney, AKitBuiltFromThreeFilesLoadsAndPlays)
