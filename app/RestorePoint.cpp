@@ -101,7 +101,7 @@ void RestorePoint::setAside(const std::string& reason)
     std::filesystem::rename(toFsPath(file), toFsPath(damaged), error);
     std::string text = "The restore point " + file + " could not be read (" + reason + ")";
     if (error) {
-        std::remove(file.c_str());
+        std::remove(toFsPath(file).c_str());
         text += " and was removed.";
     } else {
         text += "; it was set aside as " + damaged + ".";
@@ -118,7 +118,7 @@ void RestorePoint::write()
     WorkState now = captureWorkState(forms_);
     if (now == savePoint_) {
         if (written_)
-            std::remove(file.c_str());
+            std::remove(toFsPath(file).c_str());
         written_.reset();
         return;
     }

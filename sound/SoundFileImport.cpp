@@ -103,7 +103,7 @@ bool isPlainSound(const TWave& wave)
 TWave convertSoundFile(const std::string& path)
 {
     SF_INFO info{};
-    SndfilePtr file(sf_open(path.c_str(), SFM_READ, &info));
+    SndfilePtr file(sf_open(toFsPath(path).c_str(), SFM_READ, &info));
     if (!file)
         throw EWaveStreamError("Cannot read the sound file " + path + ": " + sf_strerror(nullptr));
     if (info.samplerate < ImportRateMin || info.samplerate > ImportRateMax)

@@ -1,6 +1,7 @@
 #include "ui/Bindings.h"
 
 #include "common/ControlModels.h"
+#include "common/Files.h"
 #include "common/HandlerGuard.h"
 
 #include <QAbstractButton>
@@ -33,6 +34,18 @@ std::string toLatin1OrEmpty(const QString& text, bool* ok)
     const QByteArray bytes = text.toLatin1();
     return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
 }
+
+namespace {
+
+char32_t firstBeyondLatin1(const QString& text)
+{
+    for (const char32_t c : text.toUcs4())
+        if (c > 255)
+            return c;
+    return 0;
+}
+
+} // namespace
 
 void bindWindow(QWidget* widget, WindowModel& model)
 {
@@ -156,7 +169,8 @@ void bindEdit(QLineEdit* edit, EditModel& model, UserDialogs& dialogs)
             // The program's files hold 8-bit text; say so rather than lose letters.
             const QSignalBlocker blocker(edit);
             edit->setText(latin1(model.text()));
-            dialogs.message("This text has characters that cannot be stored; please use Latin letters.");
+            dialogs.message("This text has the character \"" + characterCode(firstBeyondLatin1(text))
+                            + "\", which cannot be stored; please use Latin letters.");
             return;
         }
         guarded(dialogs, [&] { model.setText(bytes); });
