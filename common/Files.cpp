@@ -233,6 +233,12 @@ std::optional<std::string> fsPathText(const std::filesystem::path& path)
     return text;
 }
 
+std::string currentFolderText()
+{
+    std::error_code error;
+    return fsPathText(std::filesystem::current_path(error)).value_or(".");
+}
+
 std::string fromFsPath(const std::filesystem::path& path)
 {
     char32_t refused = 0;

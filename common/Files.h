@@ -83,6 +83,10 @@ std::vector<std::string> fromFsPaths(const std::vector<std::string>& paths);
 // fromFsPath without the refusal: nothing for a name Latin-1 cannot hold.
 std::optional<std::string> fsPathText(const std::filesystem::path& path);
 
+// The process's current folder as the program's text; "." (the folder named
+// relatively) when its path has a character the program's text cannot hold.
+std::string currentFolderText();
+
 std::string latin1ToUtf8(const std::string& text);
 // How messages name a character Latin-1 cannot hold: "<U+20AC>".
 std::string characterCode(char32_t code);

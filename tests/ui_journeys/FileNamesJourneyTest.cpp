@@ -70,6 +70,7 @@ protected:
         const std::string bytes = joinLinesCrLf(patternfile::write(grid, 16, 60, 1, {}));
         folder.write("F\xc3\xaate.pat", bytes);
         folder.write("Cr\xe8me.pat", bytes);
+        folder.write("\xe3\x83\x89\xe3\x83\xa9\xe3\x83\xa0.pat", bytes);
     }
 
     std::filesystem::path onDisk(const std::string& desktopName) const
@@ -141,11 +142,13 @@ TEST_F(FileNamesJourney, ATypedCharacterTheFilesCannotHoldIsRefusedByName)
 }
 
 // The library lists the folder: names the desktop wrote show as it shows
-// them, and one an older version wrote in Latin-1 bytes still lists and
-// loads under its name.
+// them, one an older version wrote in Latin-1 bytes still lists and loads
+// under its name, and one the program's text cannot hold is left out.
 TEST_F(FileNamesJourney, TheLibraryListsTheDesktopsNamesAndOlderLatin1Ones)
 {
     const QStringList shown = libraryShown();
+    EXPECT_EQ(shown, (QStringList{QString::fromUtf8("Cr\xc3\xa8me"), QString::fromUtf8("F\xc3\xaate")}))
+        << "a name the program's text cannot hold is not listed";
     for (const Name& name : {Name{"F\xeate", "F\xc3\xaate"}, Name{"Cr\xe8me", "Cr\xc3\xa8me"}}) {
         SCOPED_TRACE(name.desktop);
         ASSERT_TRUE(shown.contains(QString::fromUtf8(name.desktop))) << shown.join(", ").toStdString();
