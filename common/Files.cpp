@@ -42,6 +42,9 @@ std::string joinPath(const std::string& folder, const std::string& name)
 namespace {
 
 constexpr char32_t kLatin1Last = 0xFF;
+constexpr char32_t kLastCode = 0x10FFFF;
+constexpr char32_t kSurrogates = 0xD800;
+constexpr char32_t kSurrogatesEnd = 0xDFFF;
 
 // The code point of the UTF-8 sequence at text[at] and its length in bytes;
 // nothing when the bytes there are not well-formed UTF-8.
@@ -77,7 +80,7 @@ std::optional<char32_t> decodeUtf8(const std::string& text, size_t at, size_t& l
             return std::nullopt;
         code = (code << 6) | (byte(at + i) & 0x3Fu);
     }
-    if (code < least || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF))
+    if (code < least || code > kLastCode || (code >= kSurrogates && code <= kSurrogatesEnd))
         return std::nullopt;
     return code;
 }
@@ -150,8 +153,8 @@ bool nameExists(const std::filesystem::path& path)
 }
 
 // Where a file of an older version's Latin-1 spelling would be: the folder
-// in UTF-8, the last part in the program's own bytes.  Nothing when the two
-// spellings are the same.
+// in UTF-8, the last part in the program's own bytes.  Nothing when those
+// bytes are UTF-8 (the same name, or another one).
 std::optional<std::filesystem::path> latin1Spelling(const std::string& path)
 {
     const auto at = path.find_last_of('/');
@@ -196,8 +199,11 @@ std::string displayedUtf8(const std::string& message)
             const size_t close = message.find('>', at);
             const size_t digits = close == std::string::npos ? 0 : close - at - kOpen.size();
             const std::string hex = message.substr(at + kOpen.size(), digits);
-            if (digits >= 4 && digits <= 6 && hex.find_first_not_of("0123456789ABCDEF") == std::string::npos) {
-                appendUtf8(out, static_cast<char32_t>(std::stoul(hex, nullptr, 16)));
+            const bool isHex =
+                digits >= 4 && digits <= 6 && hex.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+            const unsigned long code = isHex ? std::stoul(hex, nullptr, 16) : 0;
+            if (isHex && code <= kLastCode && (code < kSurrogates || code > kSurrogatesEnd)) {
+                appendUtf8(out, static_cast<char32_t>(code));
                 at = close;
                 continue;
             }

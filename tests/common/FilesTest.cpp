@@ -115,8 +115,8 @@ TEST(FileNames, ACharacterLatin1CannotHoldIsRefusedByName)
 
 TEST(FileNames, TheMessageShowsTheCharacterItNames)
 {
-    EXPECT_EQ(displayedUtf8("Cannot use /<U+30C9>\xe9.wav: \"<U+20AC>\", <U+1F941> <U+12>"),
-              "Cannot use /\xe3\x83\x89\xc3\xa9.wav: \"\xe2\x82\xac\", \xf0\x9f\xa5\x81 <U+12>");
+    EXPECT_EQ(displayedUtf8("Cannot use /<U+30C9>\xe9.wav: \"<U+20AC>\", <U+1F941> <U+12> <U+110000> <U+D800>"),
+              "Cannot use /\xe3\x83\x89\xc3\xa9.wav: \"\xe2\x82\xac\", \xf0\x9f\xa5\x81 <U+12> <U+110000> <U+D800>");
 }
 
 // A library an older version filled keeps working: a Latin-1 file name is
