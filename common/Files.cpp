@@ -248,7 +248,7 @@ std::string currentFolderText()
 std::string fromFsPath(const std::filesystem::path& path)
 {
     char32_t refused = 0;
-    const std::string text = pathText(path.native(), refused);
+    std::string text = pathText(path.native(), refused);
     if (refused != 0)
         throw EInvalidName("Cannot use " + text + ": the character \"" + characterCode(refused)
                            + "\" in its name cannot be stored in the program's files; please use Latin letters");
