@@ -103,7 +103,7 @@ void TSequence::HelpContents1Click()
         dialogs().message("Cannot open file " + std::string(Manual));
         return;
     }
-    emit openUrlRequested(QString::fromLocal8Bit(help.c_str()), true);
+    emit openUrlRequested(QString::fromStdString(toFsPath(help).native()), true);
 }
 
 void TSequence::Vis_SiteClick()

@@ -159,7 +159,7 @@ void openFile(Forms& forms, const std::string& path)
 void openFiles(Forms& forms, const std::vector<std::string>& paths)
 {
     for (const auto& path : paths)
-        guarded(*forms.dialogs, [&] { openFile(forms, path); });
+        guarded(*forms.dialogs, [&] { openFile(forms, fromFsPath(path)); });
 }
 
 } // namespace dt

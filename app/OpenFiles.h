@@ -21,8 +21,9 @@ struct Forms;
 // of file with EInvalidName; either changes nothing.
 void openFile(Forms& forms, const std::string& path);
 
-// openFile for each file in turn; a failure is shown and the next file
-// still opens.
+// openFile for each file in turn, its path as the file system spells it
+// (refused, as fromFsPath says, when the program's text cannot hold it); a
+// failure is shown and the next file still opens.
 void openFiles(Forms& forms, const std::vector<std::string>& paths);
 
 } // namespace dt

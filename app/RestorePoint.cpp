@@ -103,7 +103,7 @@ void RestorePoint::setAside(const std::string& reason)
     std::filesystem::rename(toFsPath(file), toFsPath(damaged), error);
     std::string text = "The restore point " + file + " could not be read (" + reason + ")";
     if (error) {
-        std::remove(file.c_str());
+        std::remove(toFsPath(file).c_str());
         text += " and was removed.";
     } else {
         text += "; it was set aside as " + damaged + ".";
@@ -120,7 +120,7 @@ void RestorePoint::write()
     WorkState now = captureWorkState(forms_);
     if (now == savePoint_) {
         if (written_)
-            std::remove(file.c_str());
+            std::remove(toFsPath(file).c_str());
         written_.reset();
         return;
     }
@@ -167,7 +167,7 @@ void RestorePoint::endCleanly()
         return;
     const std::string file = path();
     if (!file.empty())
-        std::remove(file.c_str());
+        std::remove(toFsPath(file).c_str());
     written_.reset();
 }
 

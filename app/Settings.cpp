@@ -44,7 +44,7 @@ void TSequence::applyGridColours()
 void TSequence::resetSlotFiles()
 {
     for (int n = 1; n <= 32; ++n)
-        std::remove(slotFileName(WorkingFolder, n).c_str());
+        std::remove(toFsPath(slotFileName(WorkingFolder, n)).c_str());
     const std::string blank = InWorkingFolder("Blank.wav");
     for (int n = 1; n <= 32; ++n)
         copyFileNoOverwrite(blank, slotFileName(WorkingFolder, n));

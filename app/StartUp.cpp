@@ -16,7 +16,9 @@ std::vector<std::string> patternNames(const std::string& folder)
     std::vector<std::string> names;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(toFsPath(folder), error)) {
-        const std::string name = fromFsPath(entry.path().filename());
+        // A name the program's text cannot hold could not be loaded, saved
+        // or stored in a song: it is not listed.
+        const std::string name = fsPathText(entry.path().filename()).value_or(std::string());
         if (name.size() < 4)
             continue;
         std::string extension = name.substr(name.size() - 4);
@@ -58,7 +60,10 @@ void TSequence::FormCreate()
     Delay.SetValue(60);
     DelayChange();
 
-    WorkingFolder = fromFsPath(std::filesystem::current_path());
+    // A folder whose path the program's text cannot hold is named by its
+    // relative path: its own files keep working, and only a name that would
+    // have to be stored with that path is refused when it is chosen.
+    WorkingFolder = currentFolderText();
     if (WorkingFolder.size() > 1 && WorkingFolder.back() == '/')
         WorkingFolder.pop_back();
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,8 +63,34 @@ std::vector<std::string> readLines(const std::string& path);
 std::string joinLinesCrLf(const std::vector<std::string>& lines);
 void writeLinesAtomic(const std::string& path, const std::vector<std::string>& lines);
 
-// Latin-1 bytes <-> std::filesystem paths.
+// The program's text is Latin-1, the desktop's file names are UTF-8: every
+// path crosses between them here, on its way to or from the file system.
+
+// A path of the program's text as the file system spells it.  A file whose
+// name an older version wrote in Latin-1 bytes is still found: when the
+// UTF-8 spelling of the last part names nothing and the Latin-1 bytes name a
+// file, those are used.
 std::filesystem::path toFsPath(const std::string& path);
+// A path the file system gave, as the program's text.  A part that is not
+// UTF-8 (a name an older version wrote) is taken as the Latin-1 bytes it is.
+// A character Latin-1 cannot hold is refused: EInvalidName "Cannot use
+// <path>: the character "<U+20AC>" in its name cannot be stored ...", the
+// name written with each such character as characterCode shows it.
 std::string fromFsPath(const std::filesystem::path& path);
+// fromFsPath of each path given as the file system's bytes (a drop, a
+// command line); the first refusal refuses them all.
+std::vector<std::string> fromFsPaths(const std::vector<std::string>& paths);
+// fromFsPath without the refusal: nothing for a name Latin-1 cannot hold.
+std::optional<std::string> fsPathText(const std::filesystem::path& path);
+
+// The process's current folder as the program's text; "." (the folder named
+// relatively) when its path has a character the program's text cannot hold.
+std::string currentFolderText();
+
+std::string latin1ToUtf8(const std::string& text);
+// How messages name a character Latin-1 cannot hold: "<U+20AC>".
+std::string characterCode(char32_t code);
+// A message for the desktop: UTF-8, each characterCode back as its character.
+std::string displayedUtf8(const std::string& message);
 
 } // namespace dt

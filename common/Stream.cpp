@@ -1,6 +1,7 @@
 #include "common/Stream.h"
 
 #include "common/Errors.h"
+#include "common/Files.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -97,7 +98,7 @@ FileStream::FileStream(const std::string& path, Mode mode) : path_(path)
         break;
     }
     const std::string message = (mode == Mode::Create ? "Cannot create file " : "Cannot open file ") + path;
-    fd_ = ::open(path.c_str(), flags, 0644);
+    fd_ = ::open(toFsPath(path).c_str(), flags, 0644);
     if (fd_ < 0) {
         if (mode == Mode::Create)
             throw EFCreateError(message);

@@ -12,9 +12,11 @@
 #include "sound/WaveCollection.h"
 
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -188,6 +190,19 @@ void panningSeeds(const std::string& root)
     seeds.add("panned.dat", lines);
 }
 
+void fileNameSeeds(const std::string& root)
+{
+    const SeedFolder seeds(root, "filename");
+    const std::pair<const char*, const char*> names[] = {
+        {"plain", "/home/ann/Drumtide/Kick.wav"},
+        {"utf8", "/home/ann/M\xc3\xbasica/Beat \xc3\xa9t\xc3\xa9.pat"},
+        {"latin1", "/home/ann/Drumtide/Beat \xe9t\xe9.pat"},
+        {"beyond", "Kick\xe2\x82\xac \xe3\x83\x89\xf0\x9f\xa5\x81.wav"},
+    };
+    for (const auto& [file, name] : names)
+        seeds.add(file, Bytes(name, name + std::strlen(name)));
+}
+
 } // namespace
 } // namespace dt
 
@@ -205,6 +220,7 @@ int main(int argc, char** argv)
         dt::patternSeeds(root);
         dt::songSeeds(root);
         dt::panningSeeds(root);
+        dt::fileNameSeeds(root);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

@@ -285,6 +285,23 @@ inline void readPanningFile(const uint8_t* data, size_t size)
     rig.forget();
 }
 
+// A path as the file system, a dialog or a command line gives it: what the
+// program makes of it spells the same name for the file system again, and a
+// refusal's message shows on the desktop.
+inline void readFileName(const uint8_t* data, size_t size)
+{
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    if (bytes.find('\0') != std::string::npos)
+        return; // no path holds one
+    try {
+        const std::string text = fromFsPath(bytes);
+        if (fromFsPath(toFsPath(text)) != text)
+            std::abort();
+    } catch (const Exception& refused) {
+        displayedUtf8(refused.what());
+    }
+}
+
 struct Reader {
     const char* name;
     void (*read)(const uint8_t* data, size_t size);
@@ -296,7 +313,7 @@ inline const std::vector<Reader>& readers()
     static const std::vector<Reader> all = {
         {"kitfile", readKitFile},     {"wave", readWaveImage},      {"wavestream", readWaveStream},
         {"renderwav", readRenderWav}, {"pattern", readPatternFile}, {"song", readSongFile},
-        {"panning", readPanningFile},
+        {"panning", readPanningFile}, {"filename", readFileName},
     };
     return all;
 }

@@ -1,5 +1,6 @@
 #include "kits/KitMakerView.h"
 
+#include "common/Files.h"
 #include "common/HandlerGuard.h"
 #include "kits/KitMaker.h"
 #include "ui/Artwork.h"
@@ -70,7 +71,7 @@ void KitMakerView::dropEvent(QDropEvent* event)
     if (files.empty())
         return;
     event->acceptProposedAction();
-    guarded(maker_.dialogs(), [this, &files] { maker_.DropFiles(files); });
+    guarded(maker_.dialogs(), [this, &files] { maker_.DropFiles(fromFsPaths(files)); });
 }
 
 void KitMakerView::rebuild()

@@ -143,9 +143,9 @@ void TSequence::LibBinClick()
     // back; only where there is no trash is it removed for good.
     try {
         const std::string path = patternFilePath(WorkingFolder, name);
-        const QString file = QFile::decodeName(path.c_str());
+        const QString file = QFile::decodeName(toFsPath(path).c_str());
         if (!QFile::moveToTrash(file))
-            std::remove(path.c_str());
+            std::remove(toFsPath(path).c_str());
     } catch (const EInvalidName&) {
     }
     for (int i = 0; i < SongList.count();) {

@@ -119,7 +119,7 @@ bool TForm1::render(TSequence& s, const std::string& chosen)
     // The work file goes, unless the person chose to save over it.
     std::error_code error;
     if (!std::filesystem::equivalent(toFsPath(workFile), toFsPath(chosen), error))
-        std::remove(workFile.c_str());
+        std::remove(toFsPath(workFile).c_str());
     return complete;
 }
 

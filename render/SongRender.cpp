@@ -47,7 +47,7 @@ void renderSong(const SongRenderInput& input, const std::string& path, const Ren
         {
             std::error_code error;
             if (!std::filesystem::equivalent(toFsPath(workFile), toFsPath(path), error))
-                std::remove(workFile.c_str());
+                std::remove(toFsPath(workFile).c_str());
         }
     } removal{workFile, path};
 

@@ -43,7 +43,7 @@ std::vector<std::string> exportStems(const std::vector<std::string>& sequence,
         for (auto& stem : stems) {
             const std::string file = stem->FileName;
             stem.reset();
-            std::remove(file.c_str());
+            std::remove(toFsPath(file).c_str());
         }
     };
     try {

@@ -1,5 +1,6 @@
 #include "samples/ExtraSamplesView.h"
 
+#include "common/Files.h"
 #include "common/HandlerGuard.h"
 #include "samples/ExtraSamples.h"
 #include "ui/Artwork.h"
@@ -98,7 +99,7 @@ ExtraSamplesView::ExtraSamplesView(TSamples& samples, QWidget* parent)
         auto* button = new SlotButton(
             box, [&samples, &dialogs, slot] { guarded(dialogs, [&] { samples.Select_number(slot); }); },
             [&samples, &dialogs, slot](const std::vector<std::string>& files) {
-                guarded(dialogs, [&] { samples.DropFiles(slot, files); });
+                guarded(dialogs, [&] { samples.DropFiles(slot, fromFsPaths(files)); });
             });
         button->setObjectName(QStringLiteral("Sample%1").arg(slot));
         button->setGeometry(17, TSamples::ButtonTop(slot), 60, 24);

@@ -4,8 +4,6 @@
 #include "common/HandlerGuard.h"
 #include "sound/DXSound.h"
 
-#include <filesystem>
-
 namespace dt {
 
 namespace {
@@ -116,7 +114,7 @@ std::string TSequence::InWorkingFolder(const std::string& name) const
     if (!name.empty() && name.front() == '/')
         return name;
     // Before start-up has stored the working folder, it is the current one.
-    const std::string folder = WorkingFolder.empty() ? fromFsPath(std::filesystem::current_path()) : WorkingFolder;
+    const std::string folder = WorkingFolder.empty() ? currentFolderText() : WorkingFolder;
     return resolveCaseInsensitive(joinPath(folder, name));
 }
 

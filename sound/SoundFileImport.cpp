@@ -121,7 +121,7 @@ bool isPlainWaveFile(const std::string& path)
 TWave convertSoundFile(const std::string& path)
 {
     SF_INFO info{};
-    SndfilePtr file(sf_open(path.c_str(), SFM_READ, &info));
+    SndfilePtr file(sf_open(toFsPath(path).c_str(), SFM_READ, &info));
     if (!file) {
         // A file that cannot be opened says so; one that opens is no sound
         // libsndfile knows, nor a WAV file: the program's own word for that.

@@ -1,6 +1,7 @@
 #include "ui/Bindings.h"
 
 #include "common/ControlModels.h"
+#include "common/Files.h"
 #include "common/HandlerGuard.h"
 
 #include <QAbstractButton>
@@ -53,6 +54,14 @@ QPoint insideScreen(const QWidget* widget, QPoint at, QSize size)
     size += widget->frameGeometry().size() - widget->size();
     return {std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - size.width())),
             std::clamp(at.y(), area.top(), std::max(area.top(), area.bottom() + 1 - size.height()))};
+}
+
+char32_t firstBeyondLatin1(const QString& text)
+{
+    for (const char32_t c : text.toUcs4())
+        if (c > 255)
+            return c;
+    return 0;
 }
 
 } // namespace
@@ -187,7 +196,8 @@ void bindEdit(QLineEdit* edit, EditModel& model, UserDialogs& dialogs)
             // The program's files hold 8-bit text; say so rather than lose letters.
             const QSignalBlocker blocker(edit);
             edit->setText(latin1(model.text()));
-            dialogs.message("This text has characters that cannot be stored; please use Latin letters.");
+            dialogs.message("This text has the character \"" + characterCode(firstBeyondLatin1(text))
+                            + "\", which cannot be stored; please use Latin letters.");
             return;
         }
         guarded(dialogs, [&] { model.setText(bytes); });

@@ -8,7 +8,8 @@ class QMimeData;
 namespace dt {
 
 // The local files a drag from the file manager carries, in its order, as
-// the file system spells their paths; none for anything else.
+// the file system spells their paths (fromFsPaths gives the program's text);
+// none for anything else.
 std::vector<std::string> droppedFiles(const QMimeData* data);
 
 } // namespace dt

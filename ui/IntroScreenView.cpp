@@ -1,9 +1,11 @@
 #include "ui/IntroScreenView.h"
 
 #include "app/IntroScreen.h"
+#include "common/Files.h"
 #include "common/HandlerGuard.h"
 
 #include <QEvent>
+#include <QFile>
 #include <QFrame>
 #include <QMediaPlayer>
 #include <QUrl>
@@ -51,7 +53,7 @@ void IntroScreenView::start()
         intro_.VideoFailed(text.isEmpty() ? std::string("The intro video cannot be played")
                                           : text.toLocal8Bit().toStdString());
     });
-    player_->setSource(QUrl::fromLocalFile(QString::fromLocal8Bit(intro_.VideoPath.c_str())));
+    player_->setSource(QUrl::fromLocalFile(QFile::decodeName(toFsPath(intro_.VideoPath).c_str())));
     player_->play();
     timer_.start();
 }

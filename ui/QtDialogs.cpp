@@ -1,11 +1,16 @@
 #include "ui/QtDialogs.h"
 
+#include "common/Errors.h"
+#include "common/Files.h"
+
 #include <QColorDialog>
 #include <QFile>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
 #include <QStringList>
+
+#include <filesystem>
 
 namespace dt {
 
@@ -16,12 +21,10 @@ QString fromLatin1(const std::string& text)
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// Paths keep the file system's own bytes, so any file the dialog shows can
-// be opened again.
-std::string toPath(const QString& path)
+// Messages may name a character Latin-1 cannot hold by its code.
+QString messageText(const std::string& text)
 {
-    const QByteArray bytes = QFile::encodeName(path);
-    return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+    return QString::fromStdString(displayedUtf8(text));
 }
 
 QString titleOr(const std::string& caption)
@@ -51,7 +54,7 @@ UserDialogs::Answer QtDialogs::message(const std::string& text, const std::strin
         shown = QMessageBox::Ok | QMessageBox::Cancel;
     else if (buttons == Buttons::YesNo)
         shown = QMessageBox::Yes | QMessageBox::No;
-    const auto pressed = QMessageBox::information(parent_, titleOr(caption), fromLatin1(text), shown);
+    const auto pressed = QMessageBox::information(parent_, titleOr(caption), messageText(text), shown);
     switch (pressed) {
     case QMessageBox::Cancel:
         return Answer::Cancel;
@@ -69,26 +72,36 @@ UserDialogs::Answer QtDialogs::message(const std::string& text, const std::strin
 
 void QtDialogs::showError(const std::string& text)
 {
-    QMessageBox::critical(parent_, titleOr({}), fromLatin1(text));
+    QMessageBox::critical(parent_, titleOr({}), messageText(text));
+}
+
+std::optional<std::string> QtDialogs::chosenPath(const QString& path)
+{
+    // The dialog answers with the desktop's name; one the program's text
+    // cannot hold is refused here, as if the dialog had been cancelled.
+    try {
+        return fromFsPath(std::filesystem::path(QFile::encodeName(path).toStdString()));
+    } catch (const EInvalidName& refused) {
+        showError(refused.what());
+        return std::nullopt;
+    }
 }
 
 std::optional<std::string> QtDialogs::openFile(const FileRequest& request)
 {
-    QFileDialog dialog(parent_, fromLatin1(request.title), QFile::decodeName(request.folder.c_str()),
-                       toQtFilter(request.filter));
+    QFileDialog dialog(parent_, fromLatin1(request.title), fromLatin1(request.folder), toQtFilter(request.filter));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(request.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     if (!request.defaultExtension.empty())
         dialog.setDefaultSuffix(fromLatin1(request.defaultExtension));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return toPath(dialog.selectedFiles().front());
+    return chosenPath(dialog.selectedFiles().front());
 }
 
 std::optional<std::string> QtDialogs::saveFile(const FileRequest& request)
 {
-    QFileDialog dialog(parent_, fromLatin1(request.title), QFile::decodeName(request.folder.c_str()),
-                       toQtFilter(request.filter));
+    QFileDialog dialog(parent_, fromLatin1(request.title), fromLatin1(request.folder), toQtFilter(request.filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     if (!request.defaultExtension.empty()) {
         QString extension = fromLatin1(request.defaultExtension);
@@ -106,16 +119,16 @@ std::optional<std::string> QtDialogs::saveFile(const FileRequest& request)
     }
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
-    return toPath(dialog.selectedFiles().front());
+    return chosenPath(dialog.selectedFiles().front());
 }
 
 std::optional<std::string> QtDialogs::chooseFolder(const FolderRequest& request)
 {
-    const QString chosen = QFileDialog::getExistingDirectory(parent_, fromLatin1(request.title),
-                                                             QFile::decodeName(request.folder.c_str()));
+    const QString chosen =
+        QFileDialog::getExistingDirectory(parent_, fromLatin1(request.title), fromLatin1(request.folder));
     if (chosen.isEmpty())
         return std::nullopt;
-    return toPath(chosen);
+    return chosenPath(chosen);
 }
 
 std::optional<int> QtDialogs::chooseColor(int initial)

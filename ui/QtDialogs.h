@@ -23,6 +23,8 @@ public:
     std::optional<std::string> chooseFolder(const FolderRequest& request) override;
 
 private:
+    std::optional<std::string> chosenPath(const QString& path);
+
     QWidget* parent_;
 };
 

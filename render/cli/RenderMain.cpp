@@ -4,6 +4,7 @@
 // program's render window, so that the file is the one the program would
 // write.
 
+#include "common/Errors.h"
 #include "common/Files.h"
 #include "common/Numbers.h"
 #include "render/SongRender.h"
@@ -79,7 +80,7 @@ public:
         const int filled = maximum > 0 ? std::clamp(position * Width / maximum, 0, Width) : 0;
         std::fprintf(stderr, "\r[%s%s] %3d%%  %-13s", std::string(static_cast<size_t>(filled), '#').c_str(),
                      std::string(static_cast<size_t>(Width - filled), '.').c_str(),
-                     maximum > 0 ? position * 100 / maximum : 0, label.c_str());
+                     maximum > 0 ? position * 100 / maximum : 0, dt::latin1ToUtf8(label).c_str());
         std::fflush(stderr);
         drawn_ = true;
     }
@@ -128,8 +129,18 @@ int report(const Failure& failure)
     for (char& c : line)
         if (c == '\n' || c == '\r')
             c = ' ';
-    std::fprintf(stderr, "drumtide-render: %s\n", line.c_str());
+    std::fprintf(stderr, "drumtide-render: %s\n", dt::displayedUtf8(line).c_str());
     return failure.status;
+}
+
+// A path on the command line is the desktop's UTF-8.
+std::string pathArgument(const std::string& arg)
+{
+    try {
+        return dt::fromFsPath(arg);
+    } catch (const dt::EInvalidName& refused) {
+        fail(refused.what(), 2);
+    }
 }
 
 Options parse(int argc, char** argv)
@@ -148,11 +159,11 @@ Options parse(int argc, char** argv)
             std::fputs(Help, stdout);
             std::exit(0);
         } else if (arg == "--kit") {
-            options.kit = value("--kit");
+            options.kit = pathArgument(value("--kit"));
         } else if (arg == "--stems") {
-            options.stems = value("--stems");
+            options.stems = pathArgument(value("--stems"));
         } else if (arg == "--workdir") {
-            options.workdir = value("--workdir");
+            options.workdir = pathArgument(value("--workdir"));
         } else if (arg == "--from") {
             const std::string text = value("--from");
             options.from = dt::strToIntDef(text, 0);
@@ -161,7 +172,7 @@ Options parse(int argc, char** argv)
         } else if (arg.size() > 1 && arg[0] == '-' && arg != "-") {
             fail("unknown option " + arg + "; see --help", 2);
         } else {
-            files.push_back(arg);
+            files.push_back(pathArgument(arg));
         }
     }
     if (!options.stems.empty()) {

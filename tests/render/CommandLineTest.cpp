@@ -106,6 +106,25 @@ TEST_F(CommandLine, ASongIsRenderedAsTheProgramRendersIt)
     EXPECT_TRUE(folder.read("cli2.wav") == folder.read("from2.wav"));
 }
 
+// Its command line is the desktop's UTF-8: a song the program saved as
+// "Fête.sng" renders to "Écoute.wav", and a name the program's files cannot
+// hold is a wrong command line whose message shows the character.
+TEST_F(CommandLine, FileNamesAreTheDesktops)
+{
+    saveSong();
+    std::filesystem::rename(folder.file("song.sng"), folder.file("F\xc3\xaate.sng"));
+    render("song.wav");
+    const Outcome rendered = run({QString::fromUtf8("F\xc3\xaate.sng"), QString::fromUtf8("\xc3\x89coute.wav")});
+    EXPECT_EQ(rendered.status, 0) << rendered.errors;
+    EXPECT_TRUE(folder.read("\xc3\x89coute.wav") == folder.read("song.wav"));
+
+    const Outcome refused = run({QString::fromUtf8("Kick\xe2\x82\xac.sng"), "out.wav"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.errors,
+              "drumtide-render: Cannot use Kick\xe2\x82\xac.sng: the character \"\xe2\x82\xac\" in its "
+              "name cannot be stored in the program's files; please use Latin letters\n");
+}
+
 // The slot section as the program's players take it: a frequency or pan
 // the platform refuses leaves the file's own, a slot with no file takes
 // nothing and renders Blank.wav, a slot of three lines has no pan.
