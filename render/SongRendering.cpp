@@ -46,6 +46,14 @@ RenderInstrument renderInstrument(const TSequence& sequence, int index)
     return slotInstrument(sequence.WorkingFolder, sequence.KitLastIndex, slot, settings);
 }
 
+bool refusedWhenEmpty(TSequence& sequence, const std::string& caption)
+{
+    if (sequence.SongList.count() > 0)
+        return false;
+    sequence.dialogs().message("The play list is empty: there is nothing to export.", caption);
+    return true;
+}
+
 void TSequence::RendorClick()
 {
     // A render and play-list playback share the play sequence and the temp
@@ -63,6 +71,7 @@ void TSequence::RendorClick()
     const int start = std::max(SongList.itemIndex(), 0);
     if (SongList.count() == 0) {
         SetPlayButtonsEnabled(true);
+        refusedWhenEmpty(*this, "Render");
         return;
     }
 
