@@ -1,5 +1,5 @@
 #include "Journey.h"
-#include "TempFolder.h"
+#include "PrivateDataHome.h"
 
 #include "render/RenderWindow.h"
 #include "render/RenderWindowView.h"
@@ -77,25 +77,6 @@ TEST_F(LibraryJourney, ClickingAPlayListItemLoadsItsPatternAndThatIsWhatPlays)
     EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
 }
 
-// The desktop's data folder set to a fresh folder that does not exist yet,
-// for the life of the object.
-class FreshDataHome {
-public:
-    FreshDataHome() : path_(home_.file("data/share")) { qputenv("XDG_DATA_HOME", QByteArray::fromStdString(path_)); }
-    ~FreshDataHome() { qunsetenv("XDG_DATA_HOME"); }
-    FreshDataHome(const FreshDataHome&) = delete;
-    FreshDataHome& operator=(const FreshDataHome&) = delete;
-
-    std::string trash(const std::string& name = "") const
-    {
-        return path_ + "/Trash" + (name.empty() ? "" : "/" + name);
-    }
-
-private:
-    test::TempFolder home_;
-    std::string path_;
-};
-
 std::string readFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
@@ -119,7 +100,7 @@ std::vector<std::string> lines(const std::string& text)
 
 TEST_F(LibraryJourney, DeletingAPatternMakesAMissingTrashAsTheDesktopKeepsIt)
 {
-    const FreshDataHome data;
+    const test::PrivateDataHome data;
     makePattern("Aa", "Kick");
     makePattern("Bb", "Snare");
     const std::string original = std::filesystem::canonical(folder.file("Bb.pat")).string();
@@ -157,7 +138,7 @@ TEST_F(LibraryJourney, DeletingAPatternMakesAMissingTrashAsTheDesktopKeepsIt)
 // pattern again under its own name trashes nothing.
 TEST_F(LibraryJourney, SavingOverAnotherPatternsNameTrashesThatPatternFirst)
 {
-    const FreshDataHome data;
+    const test::PrivateDataHome data;
     makePattern("Verse", "Snare");
     makePattern("Chorus", "Kick");
     const std::string verse = folder.read("Verse.pat");
