@@ -60,11 +60,19 @@ void TSequence::BitBtn6Click()
     const int tempo = roundHalfEvenInt(Delay.Value());
     const std::vector<std::string> lines = patternfile::write(StringGrid1, length, tempo, Loop.value(), SlotRecords());
     // A name typed by mistake over another pattern's must not cost that
-    // pattern: its file goes to the trash, from where it can be taken back.
+    // pattern: a copy of its file goes to the trash, from where it can be
+    // taken back, and is taken out again when the file is not replaced.
     std::error_code error;
+    std::optional<TrashedCopy> replaced;
     if (name != LoadedPatternName && std::filesystem::exists(toFsPath(path), error))
-        moveToTrash(path);
-    writeLinesAtomic(path, lines);
+        replaced = copyToTrash(path);
+    try {
+        writeLinesAtomic(path, lines);
+    } catch (...) {
+        if (replaced)
+            takeOutOfTrash(*replaced);
+        throw;
+    }
     LoadedPatternName = name;
     emit workSaved();
     if (SongList.indexOf(name) >= 0)

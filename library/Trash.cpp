@@ -144,20 +144,24 @@ std::string homeTrashFolder()
     return data.empty() ? std::string() : fromFsPath(data / "Trash");
 }
 
-bool moveToTrash(const std::string& path)
+namespace {
+
+// Puts the file, or a copy of it, into the trash under a name of its own,
+// after its record.  Empty when it cannot.
+std::optional<TrashedCopy> putInTrash(const std::string& path, bool keepFile)
 {
     std::error_code error;
     const fs::path file = fs::absolute(toFsPath(path), error).lexically_normal();
     if (error || !fs::exists(fs::symlink_status(file, error)))
-        return false;
+        return std::nullopt;
     const std::string trashFolder = homeTrashFolder();
     if (trashFolder.empty())
-        return false;
+        return std::nullopt;
     const fs::path trash = toFsPath(trashFolder);
     const fs::path files = trash / "files";
     const fs::path info = trash / "info";
     if (!makeFolders(files) || !makeFolders(info))
-        return false;
+        return std::nullopt;
 
     const std::string record =
         "[Trash Info]\nPath=" + escapedPath(file.native()) + "\nDeletionDate=" + localTimeNow() + "\n";
@@ -169,19 +173,39 @@ bool moveToTrash(const std::string& path)
         if (descriptor < 0) {
             if (errno == EEXIST)
                 continue;
-            return false;
+            return std::nullopt;
         }
         const bool recorded = writeAll(descriptor, record);
         const bool closed = ::close(descriptor) == 0;
         const fs::path target = files / name;
         const bool taken = fs::exists(fs::symlink_status(target, error));
-        if (recorded && closed && !taken && moveInto(file, target))
-            return true;
+        if (recorded && closed && !taken
+            && (keepFile ? fs::copy_file(file, target, fs::copy_options::none, error) : moveInto(file, target)))
+            return TrashedCopy{fromFsPath(target), fromFsPath(infoFile)};
         ::unlink(infoFile.c_str());
         if (!taken)
-            return false;
+            return std::nullopt;
     }
-    return false;
+    return std::nullopt;
+}
+
+} // namespace
+
+bool moveToTrash(const std::string& path)
+{
+    return putInTrash(path, false).has_value();
+}
+
+std::optional<TrashedCopy> copyToTrash(const std::string& path)
+{
+    return putInTrash(path, true);
+}
+
+void takeOutOfTrash(const TrashedCopy& copy)
+{
+    std::error_code error;
+    fs::remove(toFsPath(copy.file), error);
+    fs::remove(toFsPath(copy.record), error);
 }
 
 } // namespace dt

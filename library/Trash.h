@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace dt {
@@ -17,5 +18,15 @@ std::string homeTrashFolder();
 // on another file system is copied in and then removed.  Returns false,
 // with the file left where it was, when it cannot be trashed.
 bool moveToTrash(const std::string& path);
+
+// A copy of a file put into the trash with its record, the file itself
+// left in place: for a file about to be replaced, so that a replacement
+// that fails can take the copy back out and leave no trace.
+struct TrashedCopy {
+    std::string file;
+    std::string record;
+};
+std::optional<TrashedCopy> copyToTrash(const std::string& path);
+void takeOutOfTrash(const TrashedCopy& copy);
 
 } // namespace dt

@@ -149,7 +149,18 @@ TEST_F(LibraryJourney, SavingOverAnotherPatternsNameTrashesThatPatternFirst)
     EXPECT_FALSE(std::filesystem::exists(data.trash("files"))) << "the loaded pattern saved again";
     EXPECT_EQ(folder.read("Chorus.pat"), chorus);
 
+    // A file that cannot be replaced stays where it was, and out of the trash.
+    namespace fs = std::filesystem;
+    fs::permissions(folder.file("Verse.pat"), fs::perms::owner_read | fs::perms::group_read);
     saveAs("Verse");
+    EXPECT_EQ(dialogs.errors.size(), 1u) << "a read-only file is not replaced";
+    EXPECT_EQ(folder.read("Verse.pat"), verse);
+    EXPECT_FALSE(fs::exists(data.trash("files/Verse.pat")));
+    EXPECT_FALSE(fs::exists(data.trash("info/Verse.pat.trashinfo")));
+    dialogs.errors.clear();
+    fs::permissions(folder.file("Verse.pat"), fs::perms::owner_write, fs::perm_options::add);
+
+    click(button("BitBtn11"));
     EXPECT_NE(folder.read("Verse.pat"), verse) << "Verse.pat holds the grid now";
     EXPECT_EQ(s->StringGrid1.cell(1, 2), kitName("Kick"));
     EXPECT_EQ(readFile(data.trash("files/Verse.pat")), verse) << "the replaced pattern is in the trash";
