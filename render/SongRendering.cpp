@@ -63,17 +63,14 @@ void TSequence::RendorClick()
                           "Render");
         return;
     }
+    if (refusedWhenEmpty(*this, "Render"))
+        return;
     if (DXTimer1.Enabled() || DXTimer2.Enabled())
         BitBtn4Click();
 
     SetPlayButtonsEnabled(false);
     MusicPad.clear();
     const int start = std::max(SongList.itemIndex(), 0);
-    if (SongList.count() == 0) {
-        SetPlayButtonsEnabled(true);
-        refusedWhenEmpty(*this, "Render");
-        return;
-    }
 
     writeRenderCopies(*this);
 

@@ -173,8 +173,8 @@ public:
     // Empties every step cell and the name; the row count is kept.
     void ClearGrid();
     // The library pattern whose file the grid was last loaded from or saved
-    // to ("" after a clear): saving under another pattern's name trashes
-    // that pattern's file first.
+    // to ("" after a clear): saving under another pattern's name puts a
+    // copy of that pattern's file in the trash first.
     std::string LoadedPatternName;
     // Each sample slot's file, frequency and pan as files record them.
     std::vector<SlotRecord> SlotRecords() const;
