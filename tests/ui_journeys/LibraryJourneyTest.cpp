@@ -1,5 +1,4 @@
 #include "Journey.h"
-#include "PrivateDataHome.h"
 
 #include "render/RenderWindow.h"
 #include "render/RenderWindowView.h"
@@ -100,7 +99,7 @@ std::vector<std::string> lines(const std::string& text)
 
 TEST_F(LibraryJourney, DeletingAPatternMakesAMissingTrashAsTheDesktopKeepsIt)
 {
-    const test::PrivateDataHome data;
+    const test::PrivateDataHome& data = dataHome;
     makePattern("Aa", "Kick");
     makePattern("Bb", "Snare");
     const std::string original = std::filesystem::canonical(folder.file("Bb.pat")).string();
@@ -138,7 +137,7 @@ TEST_F(LibraryJourney, DeletingAPatternMakesAMissingTrashAsTheDesktopKeepsIt)
 // pattern again under its own name trashes nothing.
 TEST_F(LibraryJourney, SavingOverAnotherPatternsNameTrashesThatPatternFirst)
 {
-    const test::PrivateDataHome data;
+    const test::PrivateDataHome& data = dataHome;
     makePattern("Verse", "Snare");
     makePattern("Chorus", "Kick");
     const std::string verse = folder.read("Verse.pat");
