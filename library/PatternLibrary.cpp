@@ -4,14 +4,13 @@
 #include "common/Files.h"
 #include "common/Numbers.h"
 #include "library/PatternFile.h"
+#include "library/Trash.h"
 #include "samples/ExtraSamples.h"
 #include "samples/SampleEditor.h"
 #include "sound/AudioStream.h"
 #include "sound/ConvertedSounds.h"
 
-#include <QFile>
-
-#include <cstdio>
+#include <filesystem>
 
 namespace dt {
 
@@ -59,7 +58,22 @@ void TSequence::BitBtn6Click()
     }
     const std::string path = patternFilePath(WorkingFolder, name);
     const int tempo = roundHalfEvenInt(Delay.Value());
-    writeLinesAtomic(path, patternfile::write(StringGrid1, length, tempo, Loop.value(), SlotRecords()));
+    const std::vector<std::string> lines = patternfile::write(StringGrid1, length, tempo, Loop.value(), SlotRecords());
+    // A name typed by mistake over another pattern's must not cost that
+    // pattern: a copy of its file goes to the trash, from where it can be
+    // taken back, and is taken out again when the file is not replaced.
+    std::error_code error;
+    std::optional<TrashedCopy> replaced;
+    if (name != LoadedPatternName && std::filesystem::exists(toFsPath(path), error))
+        replaced = copyToTrash(path);
+    try {
+        writeLinesAtomic(path, lines);
+    } catch (...) {
+        if (replaced)
+            takeOutOfTrash(*replaced);
+        throw;
+    }
+    LoadedPatternName = name;
     emit workSaved();
     if (SongList.indexOf(name) >= 0)
         return;
@@ -123,6 +137,7 @@ void TSequence::LoadPattern(const std::string& name)
     Label6.setCaption(tempoReadout(d));
     Edit2.setText(StringGrid1.cell(0, 0));
     MusicPad.clear();
+    LoadedPatternName = name;
 }
 
 void TSequence::LibBinClick()
@@ -143,11 +158,14 @@ void TSequence::LibBinClick()
     // back; only where there is no trash is it removed for good.
     try {
         const std::string path = patternFilePath(WorkingFolder, name);
-        const QString file = QFile::decodeName(toFsPath(path).c_str());
-        if (!QFile::moveToTrash(file))
-            std::remove(toFsPath(path).c_str());
+        if (!moveToTrash(path)) {
+            std::error_code error;
+            std::filesystem::remove(toFsPath(path), error);
+        }
     } catch (const EInvalidName&) {
     }
+    if (name == LoadedPatternName)
+        LoadedPatternName.clear();
     for (int i = 0; i < SongList.count();) {
         if (SongList.item(i) == name)
             SongList.remove(i);
@@ -166,6 +184,7 @@ void TSequence::ClearGrid()
     StringGrid1.setCell(0, 0, "");
     Edit2.setText("");
     StringGrid1.setRowCount(rows);
+    LoadedPatternName.clear();
 }
 
 void TSequence::BitBtn7Click()

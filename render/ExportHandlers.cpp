@@ -24,14 +24,10 @@ bool stemsRunning = false;
 constexpr int kTempoMin = 5;
 constexpr int kTempoMax = 140;
 
-// The song from the play list's selected entry on, as a render plays it;
-// with an empty play list the pattern in the grid.
+// The song from the play list's selected entry on, as a render plays it.
 std::vector<std::string> exportSequence(const TSequence& s)
 {
-    if (s.SongList.count() > 0)
-        return songSequence(s.WorkingFolder, s.SongList.items(), std::max(s.SongList.itemIndex(), 0));
-    return patternSequence(s.StringGrid1, strToInt(s.StringGrid1.cell(2, 0)), roundHalfEvenInt(s.Delay.Value()),
-                           s.Loop.value());
+    return songSequence(s.WorkingFolder, s.SongList.items(), std::max(s.SongList.itemIndex(), 0));
 }
 
 // An export and a render share the temp copies: one at a time.
@@ -62,7 +58,7 @@ bool stemExportRunning()
 
 void TSequence::ExportMidiClick()
 {
-    if (refusedWhileBusy(*this, "Export MIDI file"))
+    if (refusedWhileBusy(*this, "Export MIDI file") || refusedWhenEmpty(*this, "Export MIDI file"))
         return;
     MidiSong song;
     song.sequence = exportSequence(*this);
@@ -87,7 +83,7 @@ void TSequence::ExportMidiClick()
 
 void TSequence::ExportStemsClick()
 {
-    if (refusedWhileBusy(*this, "Export stems"))
+    if (refusedWhileBusy(*this, "Export stems") || refusedWhenEmpty(*this, "Export stems"))
         return;
     if (DXTimer1.Enabled() || DXTimer2.Enabled())
         BitBtn4Click();

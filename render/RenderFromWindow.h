@@ -2,6 +2,8 @@
 
 #include "render/RenderPlan.h"
 
+#include <string>
+
 namespace dt {
 
 class TSequence;
@@ -16,6 +18,10 @@ void writeRenderCopies(TSequence& sequence);
 // The instrument's settings as the main window and the sample editor hold
 // them now.
 RenderInstrument renderInstrument(const TSequence& sequence, int index);
+
+// With an empty play list there is no song to render or export: says so
+// in a message box of that caption and returns true.
+bool refusedWhenEmpty(TSequence& sequence, const std::string& caption);
 
 // True while "Export stems" mixes: it shares the temp copies with the
 // render, so a render waits until it is done.

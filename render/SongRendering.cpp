@@ -46,6 +46,14 @@ RenderInstrument renderInstrument(const TSequence& sequence, int index)
     return slotInstrument(sequence.WorkingFolder, sequence.KitLastIndex, slot, settings);
 }
 
+bool refusedWhenEmpty(TSequence& sequence, const std::string& caption)
+{
+    if (sequence.SongList.count() > 0)
+        return false;
+    sequence.dialogs().message("The play list is empty: there is nothing to export.", caption);
+    return true;
+}
+
 void TSequence::RendorClick()
 {
     // A render and play-list playback share the play sequence and the temp
@@ -55,16 +63,14 @@ void TSequence::RendorClick()
                           "Render");
         return;
     }
+    if (refusedWhenEmpty(*this, "Render"))
+        return;
     if (DXTimer1.Enabled() || DXTimer2.Enabled())
         BitBtn4Click();
 
     SetPlayButtonsEnabled(false);
     MusicPad.clear();
     const int start = std::max(SongList.itemIndex(), 0);
-    if (SongList.count() == 0) {
-        SetPlayButtonsEnabled(true);
-        return;
-    }
 
     writeRenderCopies(*this);
 

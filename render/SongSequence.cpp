@@ -2,7 +2,6 @@
 
 #include "common/Errors.h"
 #include "common/Files.h"
-#include "common/GridModel.h"
 #include "common/Numbers.h"
 #include "library/PatternFile.h"
 #include "render/RenderPlan.h"
@@ -51,20 +50,6 @@ std::vector<std::string> songSequence(const std::string& workingFolder, const st
                             + " steps with the loops of its patterns");
         appendPattern(sequence, lines, length, tempo, loops);
     }
-    sequence.push_back("%%%");
-    return sequence;
-}
-
-std::vector<std::string> patternSequence(const GridModel& grid, int length, int tempo, int loops)
-{
-    std::vector<std::string> cells;
-    for (int row = 0; row <= length + 1; ++row)
-        for (int column = 0; column <= 6; ++column)
-            cells.push_back(grid.cell(column, row));
-    std::vector<std::string> sequence;
-    if (static_cast<int64_t>(std::max(loops, 1)) * length > kMaxSteps)
-        throw Exception("The pattern is too long to play: more than " + intToStr(kMaxSteps) + " steps with its loops");
-    appendPattern(sequence, cells, length, tempo, loops);
     sequence.push_back("%%%");
     return sequence;
 }

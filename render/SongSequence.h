@@ -5,20 +5,15 @@
 
 namespace dt {
 
-class GridModel;
-
-// The play sequence of a song or a pattern, built from the files without
-// touching the main window, for the exports: the same items the main
-// window's play-list building puts in its play sequence ("//", the tempo as
+// The play sequence of a song, built from the files without touching the
+// main window, for the exports: the same items the main window's play-list
+// building puts in its play sequence ("//", the tempo as
 // the tempo knob holds it (5 .. 140), the cells of every loop, "%%%").
 
 // Entries `start` .. last of a play list, each read from its pattern file
 // in the working folder.  Errors as the play list's building gives them.
 std::vector<std::string> songSequence(const std::string& workingFolder, const std::vector<std::string>& entries,
                                       int start);
-
-// The one pattern in the grid: `length` steps at `tempo`, `loops` times.
-std::vector<std::string> patternSequence(const GridModel& grid, int length, int tempo, int loops);
 
 // The instrument list indexes a sequence uses, in increasing order (the
 // order the render mixes them in).

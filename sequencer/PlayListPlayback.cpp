@@ -17,7 +17,14 @@ void TSequence::BitBtn12Click()
         SetPlayButtonsEnabled(true);
         return;
     }
-    BuildPlaySequence(start);
+    try {
+        BuildPlaySequence(start);
+    } catch (...) {
+        // Nothing plays, so nothing is left to stop: the buttons stay usable.
+        // The guard shows the message.
+        SetPlayButtonsEnabled(true);
+        throw;
+    }
     SongList.setItemIndex(start - 1);
     PlayPos = 0;
     StopMarker.clear();
@@ -56,6 +63,7 @@ void TSequence::BuildPlaySequence(int start)
         StepInterval = 2 * d;
         Label6.setCaption(tempoReadout(d));
         Edit2.setText(StringGrid1.cell(0, 0));
+        LoadedPatternName = SongList.item(k);
         const int loops = std::max(Loop.value(), 1);
         steps += static_cast<int64_t>(loops) * length;
         if (steps > MaxPlaySteps)

@@ -173,6 +173,10 @@ public:
     void BitBtn7Click();
     // Empties every step cell and the name; the row count is kept.
     void ClearGrid();
+    // The library pattern whose file the grid was last loaded from or saved
+    // to ("" after a clear): saving under another pattern's name puts a
+    // copy of that pattern's file in the trash first.
+    std::string LoadedPatternName;
     // Each sample slot's file, frequency and pan as files record them.
     std::vector<SlotRecord> SlotRecords() const;
     TAudioFileStream* SlotStream(int slot) const;
@@ -204,8 +208,8 @@ public:
     // order of first appearance.
     std::vector<int> UsedInstruments;
     ProgressBarModel ProgressBar1;
-    // File menu exports of the play list from its selected entry (or, when
-    // it is empty, of the pattern in the grid): a MIDI file, and stems.
+    // File menu exports of the play list from its selected entry: a MIDI
+    // file, and stems.
     void ExportMidiClick();
     void ExportStemsClick();
 

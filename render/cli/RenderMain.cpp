@@ -44,7 +44,9 @@ const char* const Help = "Renders a song exactly as the program's \"Render song 
                          "                                        grid channel, drums on channel 10\n"
                          "  --stems FOLDER write one 16-bit stereo WAV file per sound the song uses\n"
                          "                 (\"01 Kick.wav\", ...) into FOLDER (made when missing), each\n"
-                         "                 the song's full length; mixed together they give the render\n"
+                         "                 the song's full length; added together they give the\n"
+                         "                 render wherever none of the running totals, the render's\n"
+                         "                 or a stem's, went past full scale (it clips after each hit)\n"
                          "  --workdir DIR  the working folder, which holds the patterns, Blank.wav,\n"
                          "                 Panning.dat and temp/ (default: the current folder)\n"
                          "  --kit KIT.dxg  the drum kit, a path from the current folder (default:\n"
@@ -199,6 +201,9 @@ int run(const Options& options)
     const std::string output = options.output.empty() ? std::string() : absolute(options.output);
     const std::string stems = options.stems.empty() ? std::string() : absolute(options.stems);
     const std::string workdir = absolute(options.workdir.empty() ? "." : options.workdir);
+    // The kit's path is the current folder's, so it is made whole before the
+    // change into the working folder.
+    const std::string kit = options.kit.empty() ? std::string() : absolute(options.kit);
     std::error_code error;
     // A bare input name that is not here is looked for in the working folder.
     std::string input = absolute(options.input);
@@ -215,7 +220,7 @@ int run(const Options& options)
     dt::SongRenderRequest request;
     request.workingFolder =
         workdir.size() > 1 && workdir.back() == '/' ? workdir.substr(0, workdir.size() - 1) : workdir;
-    request.kitFile = options.kit.empty() ? std::string("power.dxg") : absolute(options.kit);
+    request.kitFile = kit.empty() ? std::string("power.dxg") : kit;
     request.input = input;
     request.from = options.from;
     dt::SongRenderInput song;

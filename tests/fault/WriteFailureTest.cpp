@@ -46,6 +46,14 @@ private:
 
 class WriteFailure : public test::ProgramTest {
 protected:
+    // The exports take the play list: the grid saved as a pattern joins it.
+    void savePatternToPlayList(const std::string& name)
+    {
+        s->Edit2.setText(name);
+        s->BitBtn6Click();
+        ASSERT_EQ(s->SongList.items(), std::vector<std::string>{name});
+    }
+
     // Runs write once without a limit (the old file), then with the disk
     // "full" after each of several byte counts: every failed write must be
     // reported and leave the old file whole, with no half-written sibling.
@@ -244,18 +252,23 @@ TEST_F(WriteFailure, RenderedFlacAndOgg)
 TEST_F(WriteFailure, MidiFiles)
 {
     s->StringGrid1.setCell(1, 2, test::kitName("Kick"));
+    savePatternToPlayList("beat");
     expectOldFileSurvives(
         "song.mid",
         [&] {
             dialogs.saveAnswers.push_back(folder.file("song.mid"));
             s->ExportMidiClick();
         },
-        [&] { s->StringGrid1.setCell(2, 3, test::kitName("Snare")); });
+        [&] {
+            s->StringGrid1.setCell(2, 3, test::kitName("Snare"));
+            s->BitBtn6Click();
+        });
 }
 
 TEST_F(WriteFailure, Stems)
 {
     s->StringGrid1.setCell(1, 2, test::kitName("Kick"));
+    savePatternToPlayList("beat");
     std::filesystem::create_directories(folder.file("stems"));
     expectOldFileSurvives(
         "stems/01 Kick.wav",
@@ -263,7 +276,10 @@ TEST_F(WriteFailure, Stems)
             dialogs.folderAnswers.push_back(folder.file("stems"));
             s->ExportStemsClick();
         },
-        [&] { s->StringGrid1.setCell(1, 3, test::kitName("Kick")); });
+        [&] {
+            s->StringGrid1.setCell(1, 3, test::kitName("Kick"));
+            s->BitBtn6Click();
+        });
 }
 
 } // namespace

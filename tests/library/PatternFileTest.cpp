@@ -1,4 +1,5 @@
 #include "Expect.h"
+#include "PrivateDataHome.h"
 #include "ProgramTest.h"
 
 #include "app/Program.h"
@@ -22,6 +23,8 @@ using test::kitName;
 
 class Patterns : public test::ProgramTest {
 protected:
+    // Deleted and replaced patterns go to a trash of the test's own.
+    test::PrivateDataHome dataHome;
     void name(const std::string& text) { s->Edit2.setText(text); }
     std::vector<std::string> lines(const std::string& file) { return readLines(folder.file(file)); }
     void load(const std::string& pattern)

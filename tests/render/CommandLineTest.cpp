@@ -212,6 +212,24 @@ TEST_F(CommandLine, APatternIsASongOfItself)
     EXPECT_TRUE(folder.read("cli.wav") == folder.read("pattern.wav"));
 }
 
+// --kit names a file from the current folder, as --help says, also when
+// --workdir moves the working folder elsewhere.
+TEST_F(CommandLine, ARelativeKitIsTheCurrentFoldersWhateverTheWorkingFolder)
+{
+    s->LoadPattern("a");
+    s->SongList.assignItems({"a"});
+    render("pattern.wav");
+    std::filesystem::create_directories(folder.file("kits"));
+    std::filesystem::copy_file(folder.file("power.dxg"), folder.file("kits/mine.dxg"));
+    std::filesystem::create_directories(folder.file("work/temp"));
+    for (const char* name : {"a.pat", "Blank.wav", "Panning.dat"})
+        std::filesystem::copy_file(folder.file(name), folder.file(std::string("work/") + name));
+
+    const Outcome result = run({"--workdir", "work", "--kit", "kits/mine.dxg", "work/a.pat", "cli.wav"});
+    EXPECT_EQ(result.status, 0) << result.errors;
+    EXPECT_TRUE(folder.read("cli.wav") == folder.read("pattern.wav"));
+}
+
 TEST_F(CommandLine, ExportsAsTheProgramExportsThem)
 {
     saveSong();

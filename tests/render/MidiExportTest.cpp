@@ -165,20 +165,25 @@ TEST_F(MidiExport, TheGlobalSpeedPlaysEveryPatternAtOneTempo)
     EXPECT_DOUBLE_EQ(kick[1].ms, 16 * 96.0);
 }
 
-TEST_F(MidiExport, AnEmptyPlayListExportsThePatternInTheGrid)
+// The play list is the song: with it empty there is nothing to export, even
+// with a pattern in the grid.
+TEST_F(MidiExport, AnEmptyPlayListHasNothingToExport)
 {
     TestPattern pattern("grid");
-    pattern.loops = 3;
-    pattern.steps = 4;
     pattern.cells[{2, 6}] = cell("ClsHiat");
     folder.write("grid.pat", test::patternText(pattern));
     s->LoadPattern("grid");
     ASSERT_EQ(s->SongList.count(), 0);
-    const auto hat = notesOf(exportMidi(), 42);
-    ASSERT_EQ(hat.size(), 3u);
-    EXPECT_EQ(hat[2].tick, (2 * 4 + 1) * 120);
+    s->ExportMidiClick();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "The play list is empty: there is nothing to export.");
+    EXPECT_EQ(dialogs.messages[0].caption, "Export MIDI file");
+    EXPECT_TRUE(dialogs.saveRequests.empty());
+
+    s->SongList.assignItems({"grid"});
     dialogs.saveAnswers.push_back(std::nullopt);
     s->ExportMidiClick();
+    ASSERT_EQ(dialogs.saveRequests.size(), 1u);
     EXPECT_EQ(dialogs.saveRequests.back().title, "Export MIDI file");
     EXPECT_EQ(dialogs.saveRequests.back().defaultExtension, ".mid");
 }

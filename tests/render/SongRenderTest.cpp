@@ -62,6 +62,9 @@ std::vector<size_t> framesOfSteps(std::initializer_list<std::pair<size_t, int>> 
 TEST_F(SongRender, AnEmptyPlayListRendersNothing)
 {
     s->RendorClick();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "The play list is empty: there is nothing to export.");
+    EXPECT_EQ(dialogs.messages[0].caption, "Render");
     EXPECT_TRUE(dialogs.saveRequests.empty());
     EXPECT_TRUE(s->BitBtn3.enabled());
     EXPECT_TRUE(s->BitBtn7.enabled());

@@ -267,7 +267,7 @@ TEST_F(PlayListPlayback, AMissingPatternStopsTheBuilding)
     s->SongList.assignItems({"A", "gone"});
     EXPECT_THROW(s->BitBtn12Click(), EFOpenError);
     EXPECT_FALSE(s->DXTimer1.Enabled());
-    EXPECT_FALSE(s->BitBtn3.enabled());
+    EXPECT_TRUE(s->BitBtn3.enabled() && s->BitBtn7.enabled()) << "nothing plays, so the play buttons stay usable";
     EXPECT_EQ(s->Edit2.text(), "A");
 }
 

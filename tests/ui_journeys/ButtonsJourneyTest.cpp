@@ -84,12 +84,17 @@ TEST_F(ButtonsJourney, ThePlayListPlaysWithItsButtons)
     EXPECT_FALSE(s->PerPatternSpeed) << "global speed";
     click(button("BitBtn12"));
     EXPECT_TRUE(s->PerPatternSpeed);
+    bool started = false;
+    bool ended = false;
     const auto names = heardAfter(
         [&] {
             click(button("BitBtn7"));
-            waitFor([&] { return s->BitBtn3.enabled(); }, 5000);
+            started = s->DXTimer1.Enabled() && !s->BitBtn3.enabled();
+            ended = waitFor([&] { return s->BitBtn3.enabled() && !s->DXTimer1.Enabled(); }, 5000);
         },
         200);
+    ASSERT_TRUE(started) << "the play list plays";
+    ASSERT_TRUE(ended) << "the play list ends by itself";
     EXPECT_EQ(names, (std::vector<std::string>{"Kick", "Ride"}));
 
     click(button("BitBtn8"));

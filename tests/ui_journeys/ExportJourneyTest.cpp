@@ -55,16 +55,55 @@ TEST_F(Exports, StemsAreOneFilePerSoundTheSongUses)
     std::filesystem::create_directories(folder.file("stems"));
     dialogs.folderAnswers.push_back(folder.file("stems"));
     chooseMenu("File", "Export stems...");
-    ASSERT_TRUE(
-        waitFor([&] { return !std::filesystem::is_empty(folder.file("stems")) && s->BitBtn3.enabled(); }, 20000))
+    // The end of the export: its progress bar gone and the play buttons back.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return !std::filesystem::is_empty(folder.file("stems")) && !s->ProgressBar1.visible()
+                && s->BitBtn3.enabled() && s->BitBtn7.enabled();
+        },
+        20000))
         << dialogs.lastError();
-    wait(500);
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder.file("stems")))
         names.insert(entry.path().filename().string());
     ASSERT_EQ(names.size(), 2u);
     EXPECT_NE(names.begin()->find("Kick"), std::string::npos);
     EXPECT_NE(std::next(names.begin())->find("Snare"), std::string::npos);
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+}
+
+std::set<std::string> everyPath(const std::string& folder)
+{
+    std::set<std::string> paths;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        paths.insert(entry.path().string());
+    return paths;
+}
+
+// With an empty play list there is no song: each export says so and asks
+// for no file, whatever the grid holds.
+TEST_F(Exports, AnEmptyPlayListHasNothingToExport)
+{
+    chooseMenu("Edit", "Clear List");
+    ASSERT_TRUE(s->SongList.items().empty());
+    ASSERT_EQ(s->StringGrid1.cell(1, 2), test::kitName("Kick")) << "the grid keeps its pattern";
+    const std::set<std::string> before = everyPath(folder.path());
+    for (const char* item : {"Rendor song to wave", "Export stems...", "Export MIDI file..."}) {
+        SCOPED_TRACE(item);
+        dialogs.messages.clear();
+        dialogs.saveAnswers.push_back(folder.file("out.wav"));
+        dialogs.folderAnswers.push_back(folder.path());
+        chooseMenu("File", item);
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text, "The play list is empty: there is nothing to export.");
+        EXPECT_TRUE(dialogs.saveRequests.empty()) << "no file is asked for";
+        EXPECT_TRUE(dialogs.folderRequests.empty()) << "no folder is asked for";
+        EXPECT_TRUE(button("BitBtn3")->isEnabled());
+        EXPECT_TRUE(button("BitBtn7")->isEnabled());
+        dialogs.saveAnswers.clear();
+        dialogs.folderAnswers.clear();
+    }
+    EXPECT_TRUE(everyPath(folder.path()) == before) << "nothing is written";
     EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PrivateDataHome.h"
 #include "ScriptedDialogs.h"
 #include "WorkingFolder.h"
 
@@ -85,6 +86,8 @@ public slots:
 class Journey : public ::testing::Test {
 protected:
     WorkingFolder folder;
+    // Deleted patterns go to a trash of the journey's own.
+    PrivateDataHome dataHome;
     ScriptedDialogs dialogs;
     HeardSound heard;
     // The program is told the screen's available area, as at a real start.
