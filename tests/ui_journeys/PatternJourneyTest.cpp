@@ -187,8 +187,9 @@ TEST_F(PatternJourney, ThePanKnobSpeaksOfSamplesOnlyWhenPressed)
 
 // Cells that cannot be played stay silent, each is said once, and the
 // rest of the row plays on: here a sample slot whose file has gone (said
-// when the pattern loads) and a level that is not a digit in a damaged
-// pattern file (said at its first step, not at every pass).
+// when the pattern loads, and the slot, left without a sound, said at its
+// first step) and a level that is not a digit in a damaged pattern file
+// (said at its first step, not at every pass).
 TEST_F(PatternJourney, UnplayableCellsAreSaidOnceAndPlaybackGoesOn)
 {
     folder.write("tone.wav", test::blankWav());
@@ -205,9 +206,12 @@ TEST_F(PatternJourney, UnplayableCellsAreSaidOnceAndPlaybackGoesOn)
     saveAs("Damaged");
     ASSERT_TRUE(folder.exists("Damaged.pat"));
 
-    // The sample goes, and the file's Clap level becomes a letter.
-    std::filesystem::remove(folder.file("tone.wav"));
+    // The file names a sample that has gone, and its Clap level becomes a
+    // letter.
     std::string file = folder.read("Damaged.pat");
+    const size_t tone = file.find(folder.file("tone.wav"));
+    ASSERT_NE(tone, std::string::npos);
+    file.replace(tone, folder.file("tone.wav").size(), folder.file("gone.wav"));
     const std::string clap = kitName("Clap");
     const size_t at = file.find(clap);
     ASSERT_NE(at, std::string::npos);
@@ -216,7 +220,7 @@ TEST_F(PatternJourney, UnplayableCellsAreSaidOnceAndPlaybackGoesOn)
     auto* playList = part<QListWidget>(mainWindow(), "SongList");
     click(playList, listItemPoint(playList, "Damaged"));
     // Loading says the sample's file is gone.
-    ASSERT_EQ(dialogs.errors, std::vector<std::string>{"Cannot open file " + folder.file("tone.wav")});
+    ASSERT_EQ(dialogs.errors, std::vector<std::string>{"Cannot open file " + folder.file("gone.wav")});
 
     click(button("BitBtn5"));
     heard.clear();
@@ -228,10 +232,10 @@ TEST_F(PatternJourney, UnplayableCellsAreSaidOnceAndPlaybackGoesOn)
     };
     EXPECT_TRUE(waitFor([&] { return snares() >= 3; })) << "the rest of the pattern still played";
     EXPECT_TRUE(s->DXTimer2.Enabled()) << "playback went on";
-    EXPECT_EQ(
-        dialogs.errors,
-        (std::vector<std::string>{"Cannot open file " + folder.file("tone.wav"), "'x' is not a valid integer value"}))
-        << "the damaged level is said once, not once a pass";
+    EXPECT_EQ(dialogs.errors,
+              (std::vector<std::string>{"Cannot open file " + folder.file("gone.wav"), "WaveStream not set",
+                                        "'x' is not a valid integer value"}))
+        << "the slot left without a sound and the damaged level are each said once, not once a pass";
     click(button("BitBtn4"));
     EXPECT_FALSE(s->DXTimer2.Enabled());
     EXPECT_TRUE(s->BitBtn3.enabled());
