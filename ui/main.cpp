@@ -98,7 +98,7 @@ int main(int argc, char** argv)
     if (!instance.listen(open))
         std::fprintf(stderr, "drumtide: another Drumtide started in this folder at the same time.\n");
     if (!files.empty())
-        QTimer::singleShot(0, &windows.main(), [&open, &files] { open(files); });
+        windows.whenShown([&open, &files] { open(files); });
 
     const int status = app.exec();
     dt::GuardedApplication::setDialogs(nullptr);
