@@ -25,6 +25,7 @@ namespace {
 // before the first view is made.
 const Forms& withWindowFont(const Forms& forms)
 {
+    awaitFontConfiguration();
     QApplication::setFont(windowFont());
     return forms;
 }

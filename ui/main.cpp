@@ -7,6 +7,7 @@
 #include "ui/QtDialogs.h"
 #include "ui/SequenceView.h"
 #include "ui/SingleInstance.h"
+#include "ui/WindowFont.h"
 
 #include <QApplication>
 #include <QDir>
@@ -60,6 +61,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
     if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
+    dt::readFontConfigurationAhead();
     dt::GuardedApplication app(argc, argv);
     QApplication::setApplicationName("Drumtide");
     QApplication::setWindowIcon(dt::artwork(QStringLiteral("drumtide-icon")));
