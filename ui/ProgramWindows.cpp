@@ -129,7 +129,7 @@ const std::vector<std::unique_ptr<QWidget>>& ProgramWindows::companions()
 
 void ProgramWindows::whenShown(std::function<void()> then)
 {
-    if (companions_.empty())
+    if (!companionsMade_)
         whenShown_.push_back(std::move(then));
     else
         QMetaObject::invokeMethod(main_.get(), std::move(then), Qt::QueuedConnection);
@@ -137,8 +137,9 @@ void ProgramWindows::whenShown(std::function<void()> then)
 
 void ProgramWindows::makeCompanions()
 {
-    if (!companions_.empty())
+    if (companionsMade_)
         return;
+    companionsMade_ = true;
     const Forms& forms = forms_;
     companions_.push_back(std::make_unique<SampleEditorView>(*forms.MainForm));
     companions_.push_back(std::make_unique<KitListView>(*forms.Kit_List));

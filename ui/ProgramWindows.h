@@ -55,6 +55,7 @@ private:
     std::unique_ptr<SequenceView> main_;
     std::unique_ptr<QObject> firstFrame_;
     std::vector<std::unique_ptr<QWidget>> companions_;
+    bool companionsMade_ = false;
     std::vector<std::function<void()>> whenShown_;
 };
 
