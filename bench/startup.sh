@@ -3,10 +3,11 @@
 # the resident memory then, for Drumtide and for a bare Qt window (the
 # baseline), each the median of several runs on a private Xvfb display.
 #   startup.sh BUILD_DIR [RUNS]
+# BENCH_DISPLAY picks the display number (default: one of :90 to :98).
 set -euo pipefail
 build=$(cd "$1" && pwd)
 runs=${2:-7}
-display=:$((90 + RANDOM % 9))
+display=${BENCH_DISPLAY:-:$((90 + RANDOM % 9))}
 Xvfb "$display" -noreset -screen 0 1280x1024x24 >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null || true; rm -rf "$home"' EXIT

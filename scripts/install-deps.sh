@@ -8,6 +8,7 @@ packages=(
   qt6-base-dev qt6-base-private-dev qt6-multimedia-dev libgl-dev libsdl2-dev libsndfile1-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   libgtest-dev googletest libbenchmark-dev
+  libfontconfig-dev
   xvfb xauth imagemagick xdotool
 )
 # `make fuzz` (scripts/install-deps.sh fuzz) also needs clang and its

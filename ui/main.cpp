@@ -7,6 +7,7 @@
 #include "ui/QtDialogs.h"
 #include "ui/SequenceView.h"
 #include "ui/SingleInstance.h"
+#include "ui/WindowFont.h"
 
 #include <QApplication>
 #include <QDir>
@@ -79,6 +80,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "xcb");
     if (qEnvironmentVariableIsEmpty("QT_XCB_GL_INTEGRATION"))
         qputenv("QT_XCB_GL_INTEGRATION", "none");
+    dt::readFontConfigurationAhead();
     dt::GuardedApplication app(argc, argv);
     QApplication::setApplicationName("Drumtide");
     QApplication::setWindowIcon(dt::artwork(QStringLiteral("drumtide-icon")));
@@ -118,7 +120,7 @@ int main(int argc, char** argv)
     if (!instance.listen(open))
         std::fprintf(stderr, "drumtide: another Drumtide started in this folder at the same time.\n");
     if (!files.empty())
-        QTimer::singleShot(0, &windows.main(), [&open, &files] { open(files); });
+        windows.whenShown([&open, &files] { open(files); });
     // A logout or a closed terminal keeps the work for the next start.
     dt::EndSignals endSignals([&program](int) {
         program.endUnasked();

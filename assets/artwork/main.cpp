@@ -1,5 +1,6 @@
 #include "Catalogue.h"
 #include "DocumentIcons.h"
+#include "PixelFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,12 +23,21 @@ void writePng(const QImage& image, const QString& path)
                                  + writer.errorString().toStdString());
 }
 
-// The resource list that embeds the pictures under ":/artwork/".
+void writePixelFile(const QImage& image, const QString& path)
+{
+    const QByteArray bytes = dt::art::toPixelFile(image);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        throw std::runtime_error("Cannot create file " + path.toStdString());
+}
+
+// The resource list that embeds the pictures under ":/artwork/", in the
+// form that is quickest to draw.
 void writeResourceList(const std::vector<dt::art::Picture>& pictures, const QDir& folder)
 {
     QByteArray text = "<RCC>\n  <qresource prefix=\"/artwork\">\n";
     for (const auto& picture : pictures)
-        text += "    <file>" + picture.name.toUtf8() + ".png</file>\n";
+        text += "    <file>" + picture.name.toUtf8() + ".pixels</file>\n";
     text += "  </qresource>\n</RCC>\n";
     const QString path = folder.filePath("artwork.qrc");
     QFile file(path);
@@ -75,8 +85,8 @@ QImage contactSheet(const std::vector<dt::art::Picture>& pictures)
 } // namespace
 
 // drumtide-make-artwork FOLDER [--sheet FILE]: draws the skin's pictures
-// into FOLDER as PNG files, with artwork.qrc listing them, and the file
-// types' icons, which are installed rather than embedded.
+// into FOLDER as PNG files and as the pixel files that artwork.qrc embeds,
+// and the file types' icons, which are installed rather than embedded.
 int main(int argc, char** argv)
 {
     // Pictures are drawn off screen; the build machine may have no display.
@@ -93,8 +103,10 @@ int main(int argc, char** argv)
         if (!QDir().mkpath(folder.path()))
             throw std::runtime_error("Cannot create folder " + folder.path().toStdString());
         const std::vector<dt::art::Picture> pictures = dt::art::renderCatalogue();
-        for (const auto& picture : pictures)
+        for (const auto& picture : pictures) {
             writePng(picture.image, folder.filePath(picture.name + ".png"));
+            writePixelFile(picture.image, folder.filePath(picture.name + ".pixels"));
+        }
         writeResourceList(pictures, folder);
         const std::vector<dt::art::Picture> icons = dt::art::documentIcons();
         for (const auto& icon : icons)
