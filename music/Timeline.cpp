@@ -1,0 +1,126 @@
+#include "music/Timeline.h"
+
+#include "common/Errors.h"
+#include "common/Numbers.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace dt::music {
+
+namespace {
+
+bool sameName(const std::string& a, const std::string& b, LetterCase names)
+{
+    if (names == LetterCase::Exact)
+        return a == b;
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+// A pattern's steps once, resolved; the loops repeat them.
+struct ResolvedStep {
+    std::vector<Hit> hits;
+};
+
+std::vector<ResolvedStep> resolveSteps(const Pattern& pattern, int length, const Kit& kit, LetterCase names)
+{
+    std::vector<ResolvedStep> steps(static_cast<size_t>(length));
+    for (int step = 1; step <= length; ++step)
+        for (int channel = 1; channel <= Pattern::kChannels; ++channel)
+            if (const auto hit = resolveCell(pattern.cell(step, channel), channel, kit, names))
+                steps[static_cast<size_t>(step - 1)].hits.push_back(*hit);
+    return steps;
+}
+
+void appendPattern(Timeline& timeline, int entry, const Pattern& pattern, int length, const Kit& kit,
+                   const TimelineRules& rules)
+{
+    length = std::max(length, 0);
+    const std::vector<ResolvedStep> resolved = resolveSteps(pattern, length, kit, rules.names);
+    const int tempo =
+        rules.globalSpeed ? std::clamp(rules.globalTempo, Pattern::kTempoMin, Pattern::kTempoMax) : pattern.tempo();
+    for (int loop = 0; loop < pattern.loops(); ++loop) {
+        for (int step = 1; step <= length; ++step) {
+            const auto& hits = resolved[static_cast<size_t>(step - 1)].hits;
+            Step& added = timeline.steps.emplace_back();
+            added.entry = entry;
+            added.loop = loop;
+            added.step = step;
+            added.tempo = tempo;
+            added.startsEntry = loop == 0 && step == 1;
+            added.firstHit = timeline.hits.size();
+            added.hitCount = static_cast<uint8_t>(hits.size());
+            timeline.hits.insert(timeline.hits.end(), hits.begin(), hits.end());
+        }
+    }
+}
+
+} // namespace
+
+int Hit::level() const
+{
+    return levelDigit == ' ' ? 1 : strToInt(std::string(1, levelDigit));
+}
+
+std::optional<Hit> resolveCell(const Cell& cell, int channel, const Kit& kit, LetterCase names)
+{
+    if (cell.empty())
+        return std::nullopt;
+    Hit hit;
+    hit.channel = static_cast<uint8_t>(channel);
+    std::string lookup = cell.text();
+    if (lookup.size() > Cell::kLevelAt) {
+        hit.levelDigit = lookup[Cell::kLevelAt];
+        lookup[Cell::kLevelAt] = ' ';
+    }
+    const auto found = std::find_if(kit.names.begin(), kit.names.end(),
+                                    [&](const std::string& name) { return sameName(name, lookup, names); });
+    // The placeholder, first in the list, names no sound.
+    if (found != kit.names.end() && found != kit.names.begin()) {
+        hit.number = static_cast<int>(found - kit.names.begin());
+        return hit;
+    }
+    for (int slot = 1; slot <= kSlotCount && found == kit.names.end(); ++slot) {
+        if (sameName(Cell::slot(slot).text(), lookup, names)) {
+            hit.kind = Hit::Kind::Slot;
+            hit.number = slot;
+            hit.levelDigit = ' ';
+            return hit;
+        }
+    }
+    if (hit.levelDigit == ' ' || std::isdigit(static_cast<unsigned char>(hit.levelDigit)))
+        return std::nullopt;
+    return hit;
+}
+
+Timeline songTimeline(const PlayList& playList, int start, const PatternSource& patterns, const Kit& kit,
+                      const TimelineRules& rules)
+{
+    Timeline timeline;
+    int64_t steps = 0;
+    const int count = static_cast<int>(playList.entries.size());
+    for (int entry = std::max(start, 0); entry < count; ++entry) {
+        const Pattern pattern = patterns(playList.entries[static_cast<size_t>(entry)].name);
+        const int length = pattern.length();
+        steps += static_cast<int64_t>(pattern.loops()) * length;
+        if (steps > kMaxSteps)
+            throw Exception("The play list is too long to play: more than " + intToStr(kMaxSteps)
+                            + " steps with the loops of its patterns");
+        appendPattern(timeline, entry, pattern, length, kit, rules);
+    }
+    return timeline;
+}
+
+Timeline patternTimeline(const Pattern& pattern, const Kit& kit, const TimelineRules& rules)
+{
+    const int length = pattern.length();
+    if (static_cast<int64_t>(pattern.loops()) * length > kMaxSteps)
+        throw Exception("The pattern is too long to play: more than " + intToStr(kMaxSteps) + " steps with its loops");
+    Timeline timeline;
+    appendPattern(timeline, 0, pattern, length, kit, rules);
+    return timeline;
+}
+
+} // namespace dt::music

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "music/Pattern.h"
+#include "music/Song.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace dt::music {
+
+// How a cell's text names a kit sound or a slot.  Live playback finds it in
+// the instrument list ignoring letter case; the render and the exports
+// compare the exact text.
+enum class LetterCase { Ignored, Exact };
+
+// One sound a step starts.
+struct Hit {
+    enum class Kind : uint8_t { Kit, Slot };
+    Kind kind = Kind::Kit;
+    uint8_t channel = 1; // 1 .. 6
+    // Kit hits: the cell's level character, ' ' for a cell too short to
+    // carry one.
+    char levelDigit = ' ';
+    // Kit hits: the instrument's index in the kit, 1 .. last; 0 for a text
+    // that names none but whose level character is not a digit (live
+    // playback reports it, the render passes it by).  Slot hits: 1 .. 32.
+    int number = 0;
+
+    // A kit hit's level: a blank counts as 1, a digit is its value (0
+    // included); any other character throws EConvertError "'x' is not a
+    // valid integer value", as playing or rendering such a cell does.
+    int level() const;
+    bool operator==(const Hit& other) const = default;
+};
+
+// One step of the song: which play-list entry, repetition and step of the
+// pattern it is, and the tempo it plays at.
+struct Step {
+    int entry = 0; // index in the play list
+    int loop = 0;  // 0 .. loops - 1
+    int step = 1;  // 1 .. the pattern's length
+    int tempo = Pattern::kStartTempo;
+    // The first step of an entry: its tempo is set here (the only place a
+    // tempo changes).
+    bool startsEntry = false;
+    size_t firstHit = 0;
+    uint8_t hitCount = 0;
+
+    // Milliseconds from this step to the next.
+    int interval() const { return 2 * tempo; }
+    bool operator==(const Step& other) const = default;
+};
+
+// The song written out step by step, every loop of every entry.
+struct Timeline {
+    std::vector<Step> steps;
+    std::vector<Hit> hits; // all steps' hits, each step's in channel order
+
+    std::span<const Hit> hitsOf(const Step& step) const
+    {
+        return std::span<const Hit>(hits).subspan(step.firstHit, step.hitCount);
+    }
+};
+
+struct TimelineRules {
+    // Global speed on: every entry starts at globalTempo (kept to the tempo
+    // knob's range) instead of its own.  Live playback and the MIDI export
+    // follow the switch; the render and the stems always play each
+    // pattern at its own tempo.
+    bool globalSpeed = false;
+    int globalTempo = Pattern::kStartTempo;
+    LetterCase names = LetterCase::Ignored;
+};
+
+// A play list's pattern by its entry's name, or the reading's error.
+using PatternSource = std::function<Pattern(const std::string& name)>;
+
+// A song spells out every repetition of every pattern, so loop counts read
+// from files are believed only up to this many steps in all (hours of
+// playing even at the fastest tempo).
+constexpr int64_t kMaxSteps = 1000000;
+
+// Entries `start` (0 when below) .. last of the play list, each pattern
+// taken from `patterns` in order, its steps `loops` times.  Errors: the
+// source's, entry by entry, and past kMaxSteps steps Exception "The play
+// list is too long to play: more than 1000000 steps with the loops of its
+// patterns", before anything of that entry is added.
+Timeline songTimeline(const PlayList& playList, int start, const PatternSource& patterns, const Kit& kit,
+                      const TimelineRules& rules);
+
+// One pattern on its own (entry 0).  Past kMaxSteps steps Exception "The
+// pattern is too long to play: more than 1000000 steps with its loops".
+Timeline patternTimeline(const Pattern& pattern, const Kit& kit, const TimelineRules& rules);
+
+// What a cell starts on `channel`: a kit sound with its level, a slot, or
+// nothing.  The text is looked up whole in the instrument list (the kit's
+// names, then "Sample1" .. "Sample32"), its level character blanked; the
+// first entry that matches counts, and the unnamed placeholder plays
+// nothing.
+std::optional<Hit> resolveCell(const Cell& cell, int channel, const Kit& kit, LetterCase names);
+
+} // namespace dt::music
