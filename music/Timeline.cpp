@@ -10,9 +10,9 @@ namespace dt::music {
 
 namespace {
 
-bool sameName(const std::string& a, const std::string& b, LetterCase names)
+bool sameName(const std::string& a, const std::string& b, Lookup lookup)
 {
-    if (names == LetterCase::Exact)
+    if (lookup == Lookup::Render)
         return a == b;
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
                return std::tolower(x) == std::tolower(y);
@@ -24,12 +24,12 @@ struct ResolvedStep {
     std::vector<Hit> hits;
 };
 
-std::vector<ResolvedStep> resolveSteps(const Pattern& pattern, int length, const Kit& kit, LetterCase names)
+std::vector<ResolvedStep> resolveSteps(const Pattern& pattern, int length, const Kit& kit, Lookup lookup)
 {
     std::vector<ResolvedStep> steps(static_cast<size_t>(length));
     for (int step = 1; step <= length; ++step)
         for (int channel = 1; channel <= Pattern::kChannels; ++channel)
-            if (const auto hit = resolveCell(pattern.cell(step, channel), channel, kit, names))
+            if (const auto hit = resolveCell(pattern.cell(step, channel), channel, kit, lookup))
                 steps[static_cast<size_t>(step - 1)].hits.push_back(*hit);
     return steps;
 }
@@ -38,7 +38,7 @@ void appendPattern(Timeline& timeline, int entry, const Pattern& pattern, int le
                    const TimelineRules& rules)
 {
     length = std::max(length, 0);
-    const std::vector<ResolvedStep> resolved = resolveSteps(pattern, length, kit, rules.names);
+    const std::vector<ResolvedStep> resolved = resolveSteps(pattern, length, kit, rules.lookup);
     const int tempo =
         rules.globalSpeed ? std::clamp(rules.globalTempo, Pattern::kTempoMin, Pattern::kTempoMax) : pattern.tempo();
     for (int loop = 0; loop < pattern.loops(); ++loop) {
@@ -64,35 +64,38 @@ int Hit::level() const
     return levelDigit == ' ' ? 1 : strToInt(std::string(1, levelDigit));
 }
 
-std::optional<Hit> resolveCell(const Cell& cell, int channel, const Kit& kit, LetterCase names)
+std::optional<Hit> resolveCell(const Cell& cell, int channel, const Kit& kit, Lookup lookup)
 {
-    if (cell.empty())
-        return std::nullopt;
+    // An empty cell is looked up too: it matches the unnamed placeholder
+    // at once, unless a kit names that.
     Hit hit;
     hit.channel = static_cast<uint8_t>(channel);
-    std::string lookup = cell.text();
-    if (lookup.size() > Cell::kLevelAt) {
-        hit.levelDigit = lookup[Cell::kLevelAt];
-        lookup[Cell::kLevelAt] = ' ';
+    std::string text = cell.text();
+    if (text.size() > Cell::kLevelAt) {
+        hit.levelDigit = text[Cell::kLevelAt];
+        text[Cell::kLevelAt] = ' ';
     }
     const auto found = std::find_if(kit.names.begin(), kit.names.end(),
-                                    [&](const std::string& name) { return sameName(name, lookup, names); });
-    // The placeholder, first in the list, names no sound.
+                                    [&](const std::string& name) { return sameName(name, text, lookup); });
     if (found != kit.names.end() && found != kit.names.begin()) {
+        if (lookup == Lookup::Live && found->empty())
+            return std::nullopt;
         hit.number = static_cast<int>(found - kit.names.begin());
         return hit;
     }
     for (int slot = 1; slot <= kSlotCount && found == kit.names.end(); ++slot) {
-        if (sameName(Cell::slot(slot).text(), lookup, names)) {
+        if (sameName(Cell::slot(slot).text(), text, lookup)) {
             hit.kind = Hit::Kind::Slot;
             hit.number = slot;
             hit.levelDigit = ' ';
             return hit;
         }
     }
-    if (hit.levelDigit == ' ' || std::isdigit(static_cast<unsigned char>(hit.levelDigit)))
-        return std::nullopt;
-    return hit;
+    const bool placeholderPlays = lookup == Lookup::Live && !kit.names.empty() && !kit.names.front().empty();
+    const bool unreadable = hit.levelDigit != ' ' && !std::isdigit(static_cast<unsigned char>(hit.levelDigit));
+    if (placeholderPlays || unreadable)
+        return hit;
+    return std::nullopt;
 }
 
 Timeline songTimeline(const PlayList& playList, int start, const PatternSource& patterns, const Kit& kit,

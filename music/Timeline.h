@@ -12,10 +12,16 @@
 
 namespace dt::music {
 
-// How a cell's text names a kit sound or a slot.  Live playback finds it in
-// the instrument list ignoring letter case; the render and the exports
-// compare the exact text.
-enum class LetterCase { Ignored, Exact };
+// How a cell's text names a kit sound or a slot: the players' two ways.
+//   Live     live playback: the first entry of the instrument list (the
+//            kit's names, then "Sample1" .. "Sample32") equal to the text,
+//            letter case ignored; an entry without a name plays nothing,
+//            and a text found nowhere falls to entry 0, the placeholder,
+//            which a kit does not name as a rule (if it does, every cell
+//            found nowhere, the empty ones too, plays it).
+//   Render   the render and the exports: the exact text, kit sounds
+//            1 .. last and the slots only.
+enum class Lookup { Live, Render };
 
 // One sound a step starts.
 struct Hit {
@@ -25,9 +31,11 @@ struct Hit {
     // Kit hits: the cell's level character, ' ' for a cell too short to
     // carry one.
     char levelDigit = ' ';
-    // Kit hits: the instrument's index in the kit, 1 .. last; 0 for a text
-    // that names none but whose level character is not a digit (live
-    // playback reports it, the render passes it by).  Slot hits: 1 .. 32.
+    // Kit hits: the sound's index in the kit, 1 .. last, or 0: the
+    // placeholder (live playback plays it when the kit names it), or a
+    // text that names nothing but whose level character is not a digit
+    // (live playback reports it, the render passes it by).  Slot hits:
+    // 1 .. 32.
     int number = 0;
 
     // A kit hit's level: a blank counts as 1, a digit is its value (0
@@ -73,7 +81,7 @@ struct TimelineRules {
     // pattern at its own tempo.
     bool globalSpeed = false;
     int globalTempo = Pattern::kStartTempo;
-    LetterCase names = LetterCase::Ignored;
+    Lookup lookup = Lookup::Live;
 };
 
 // A play list's pattern by its entry's name, or the reading's error.
@@ -97,10 +105,8 @@ Timeline songTimeline(const PlayList& playList, int start, const PatternSource& 
 Timeline patternTimeline(const Pattern& pattern, const Kit& kit, const TimelineRules& rules);
 
 // What a cell starts on `channel`: a kit sound with its level, a slot, or
-// nothing.  The text is looked up whole in the instrument list (the kit's
-// names, then "Sample1" .. "Sample32"), its level character blanked; the
-// first entry that matches counts, and the unnamed placeholder plays
-// nothing.
-std::optional<Hit> resolveCell(const Cell& cell, int channel, const Kit& kit, LetterCase names);
+// nothing.  The text is looked up whole, its level character (the 12th)
+// blanked, the way `lookup` says.
+std::optional<Hit> resolveCell(const Cell& cell, int channel, const Kit& kit, Lookup lookup);
 
 } // namespace dt::music

@@ -20,7 +20,7 @@ namespace dt {
 namespace {
 
 using music::Hit;
-using music::LetterCase;
+using music::Lookup;
 using test::cell;
 using test::kitName;
 using test::TestPattern;
@@ -122,11 +122,11 @@ protected:
 
     void add(const TestPattern& pattern) { folder.write(pattern.name + ".pat", test::patternText(pattern)); }
 
-    music::Timeline timeline(const std::vector<std::string>& entries, int start, LetterCase names,
+    music::Timeline timeline(const std::vector<std::string>& entries, int start, Lookup lookup,
                              std::optional<int> globalTempo = std::nullopt)
     {
         music::TimelineRules rules;
-        rules.names = names;
+        rules.lookup = lookup;
         rules.globalSpeed = globalTempo.has_value();
         rules.globalTempo = globalTempo.value_or(0);
         return music::songTimeline(music::PlayList::of(entries), start, test::folderPatterns(folder.path()),
@@ -196,8 +196,8 @@ protected:
     {
         const std::vector<std::string> sequence = songSequence(folder.path(), entries, start);
         const std::vector<SequenceStep> steps = stepsOf(sequence);
-        const music::Timeline live = timeline(entries, start, LetterCase::Ignored, globalTempo);
-        const music::Timeline rendered = timeline(entries, start, LetterCase::Exact);
+        const music::Timeline live = timeline(entries, start, Lookup::Live, globalTempo);
+        const music::Timeline rendered = timeline(entries, start, Lookup::Render);
         ASSERT_EQ(live.steps.size(), steps.size());
         ASSERT_EQ(rendered.steps.size(), steps.size());
 
@@ -297,7 +297,7 @@ TEST_F(Timeline, IntervalsAreThePlayListTicks)
             ticks.push_back(s->DXTimer1.Interval());
         }
         std::vector<int> intervals;
-        for (const music::Step& step : timeline(c.entries, c.start, LetterCase::Ignored, c.globalTempo).steps)
+        for (const music::Step& step : timeline(c.entries, c.start, Lookup::Live, c.globalTempo).steps)
             intervals.push_back(step.interval());
         EXPECT_EQ(ticks, intervals);
     }
@@ -359,11 +359,76 @@ TEST_F(Timeline, TheStepLimitAndTheOrderOfErrors)
         SCOPED_TRACE(::testing::PrintToString(c.entries));
         EXPECT_EQ(errorOf([&] { (void)songSequence(folder.path(), c.entries, c.start); }), c.message);
         if (c.message.empty()) {
-            EXPECT_EQ(timeline(c.entries, c.start, LetterCase::Ignored).steps.size(), 1000000u);
+            EXPECT_EQ(timeline(c.entries, c.start, Lookup::Live).steps.size(), 1000000u);
             continue;
         }
-        test::expectError([&] { timeline(c.entries, c.start, LetterCase::Ignored); }, c.error, c.message);
+        test::expectError([&] { timeline(c.entries, c.start, Lookup::Live); }, c.error, c.message);
     }
+}
+
+// The instrument list's rules on a kit made for them: the first entry that
+// matches counts; live, a text found nowhere (or found as entry 0, and
+// then the slots are not looked at) plays the placeholder, which this kit
+// names; the render plays neither.
+TEST(ResolveCell, FindsTheFirstEntryAndNeverThePlaceholder)
+{
+    music::Kit kit;
+    kit.names = {"Sample3", kitName("Kick"), kitName("kick"), kitName("Snare"), ""};
+    kit.pans = {0, 0, 0, 0, 0};
+    const struct {
+        std::string text;
+        Lookup lookup;
+        std::optional<Hit> hit;
+    } cases[] = {
+        {cell("Kick", '4'), Lookup::Live, Hit{Hit::Kind::Kit, 2, '4', 1}},
+        {cell("kick", '4'), Lookup::Live, Hit{Hit::Kind::Kit, 2, '4', 1}},
+        {cell("kick", '4'), Lookup::Render, Hit{Hit::Kind::Kit, 2, '4', 2}},
+        {cell("KICK", '4'), Lookup::Render, std::nullopt},
+        {"Sample3", Lookup::Live, Hit{Hit::Kind::Kit, 2, ' ', 0}},
+        {"sample3", Lookup::Live, Hit{Hit::Kind::Kit, 2, ' ', 0}},
+        {"Sample3", Lookup::Render, std::nullopt},
+        {"Sample4", Lookup::Render, Hit{Hit::Kind::Slot, 2, ' ', 4}},
+        {"SAMPLE4", Lookup::Live, Hit{Hit::Kind::Slot, 2, ' ', 4}},
+        {cell("Snare", 'z'), Lookup::Render, Hit{Hit::Kind::Kit, 2, 'z', 3}},
+        {cell("Gong", 'z'), Lookup::Render, Hit{Hit::Kind::Kit, 2, 'z', 0}},
+        {cell("Gong", '0'), Lookup::Live, Hit{Hit::Kind::Kit, 2, '0', 0}},
+        {cell("Gong", '0'), Lookup::Render, std::nullopt},
+        {"hello", Lookup::Live, Hit{Hit::Kind::Kit, 2, ' ', 0}},
+        {"hello", Lookup::Render, std::nullopt},
+        {"", Lookup::Live, std::nullopt},
+        {"", Lookup::Render, Hit{Hit::Kind::Kit, 2, ' ', 4}},
+    };
+    for (const auto& c : cases) {
+        const auto hit = music::resolveCell(music::Cell::fromText(c.text), 2, kit, c.lookup);
+        EXPECT_EQ(hit, c.hit) << "\"" << c.text << "\"";
+    }
+}
+
+// A kit whose first sound has a name: live playback plays it for every
+// text it finds nowhere; the render never does.
+class TimelineOnANamedPlaceholder : public Timeline {
+protected:
+    void prepareFolder() override
+    {
+        Timeline::prepareFolder();
+        TWaveCollection kit;
+        auto& first = kit.Add();
+        first.SetName(kitName("Zero"));
+        first.SetWave(test::click(100, 100));
+        for (const std::string& bare : {"Kick", "Snare", "ClsHiat", "Ride"}) {
+            auto& item = kit.Add();
+            item.SetName(kitName(bare));
+            item.SetWave(test::click(200, 200));
+        }
+        saveKitFile(folder.file("power.dxg"), kit);
+    }
+};
+
+TEST_F(TimelineOnANamedPlaceholder, IsTodaysPlaySequence)
+{
+    ASSERT_EQ(s->ComboBox1.item(0), kitName("Zero"));
+    expectSameSong({"E", "A", "C"}, 0, std::nullopt);
+    expectSameSong({"B", "E"}, 1, 30);
 }
 
 } // namespace
