@@ -61,7 +61,19 @@ void appendPattern(Timeline& timeline, int entry, const Pattern& pattern, int le
 
 int Hit::level() const
 {
+    if (textLength < kCarriesLevel)
+        return 1;
     return levelDigit == ' ' ? 1 : strToInt(std::string(1, levelDigit));
+}
+
+int Hit::renderLevel() const
+{
+    constexpr uint8_t kLongestWithoutLevel = 10;
+    if (textLength <= kLongestWithoutLevel)
+        return 0;
+    if (textLength < kCarriesLevel)
+        return strToInt(std::string(1, '\0'));
+    return level();
 }
 
 std::optional<Hit> resolveCell(const Cell& cell, int channel, const Kit& kit, Lookup lookup)
@@ -71,6 +83,7 @@ std::optional<Hit> resolveCell(const Cell& cell, int channel, const Kit& kit, Lo
     Hit hit;
     hit.channel = static_cast<uint8_t>(channel);
     std::string text = cell.text();
+    hit.textLength = static_cast<uint8_t>(std::min<size_t>(text.size(), Hit::kCarriesLevel));
     if (text.size() > Cell::kLevelAt) {
         hit.levelDigit = text[Cell::kLevelAt];
         text[Cell::kLevelAt] = ' ';
@@ -88,6 +101,7 @@ std::optional<Hit> resolveCell(const Cell& cell, int channel, const Kit& kit, Lo
             hit.kind = Hit::Kind::Slot;
             hit.number = slot;
             hit.levelDigit = ' ';
+            hit.textLength = Hit::kCarriesLevel;
             return hit;
         }
     }

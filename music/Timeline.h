@@ -28,8 +28,8 @@ struct Hit {
     enum class Kind : uint8_t { Kit, Slot };
     Kind kind = Kind::Kit;
     uint8_t channel = 1; // 1 .. 6
-    // Kit hits: the cell's level character, ' ' for a cell too short to
-    // carry one.
+    // Kit hits: the cell's level character (its 12th), ' ' for a cell too
+    // short to carry one.
     char levelDigit = ' ';
     // Kit hits: the sound's index in the kit, 1 .. last, or 0: the
     // placeholder (live playback plays it when the kit names it), or a
@@ -37,11 +37,21 @@ struct Hit {
     // (live playback reports it, the render passes it by).  Slot hits:
     // 1 .. 32.
     int number = 0;
+    // Kit hits: the cell's length in characters, up to 12 (a kit sound's
+    // name is 13 long as a rule; a kit may name one shorter).
+    uint8_t textLength = kCarriesLevel;
 
-    // A kit hit's level: a blank counts as 1, a digit is its value (0
+    static constexpr uint8_t kCarriesLevel = 12;
+
+    // A kit hit's level as live playback reads it: a blank, or a text too
+    // short to carry a level, counts as 1, a digit is its value (0
     // included); any other character throws EConvertError "'x' is not a
-    // valid integer value", as playing or rendering such a cell does.
+    // valid integer value", as playing such a cell does.
     int level() const;
+    // The same as the render reads it: a text of 10 characters or fewer
+    // has level 0, one of 11 fails as its missing 12th character fails
+    // the conversion.
+    int renderLevel() const;
     bool operator==(const Hit& other) const = default;
 };
 

@@ -179,9 +179,9 @@ protected:
             EXPECT_EQ(found->number, index);
             int level = 0;
             const std::string error = errorOf([&] { level = renderLevel(text); });
-            EXPECT_EQ(errorOf([&] { level = found->level(); }), error);
+            EXPECT_EQ(errorOf([&] { level = found->renderLevel(); }), error);
             if (error.empty()) {
-                EXPECT_EQ(found->level(), renderLevel(text)) << "\"" << text << "\"";
+                EXPECT_EQ(found->renderLevel(), renderLevel(text)) << "\"" << text << "\"";
             }
         } else {
             EXPECT_EQ(found->kind, Hit::Kind::Slot);
@@ -384,8 +384,8 @@ TEST(ResolveCell, FindsTheFirstEntryAndNeverThePlaceholder)
         {cell("kick", '4'), Lookup::Live, Hit{Hit::Kind::Kit, 2, '4', 1}},
         {cell("kick", '4'), Lookup::Render, Hit{Hit::Kind::Kit, 2, '4', 2}},
         {cell("KICK", '4'), Lookup::Render, std::nullopt},
-        {"Sample3", Lookup::Live, Hit{Hit::Kind::Kit, 2, ' ', 0}},
-        {"sample3", Lookup::Live, Hit{Hit::Kind::Kit, 2, ' ', 0}},
+        {"Sample3", Lookup::Live, Hit{Hit::Kind::Kit, 2, ' ', 0, 7}},
+        {"sample3", Lookup::Live, Hit{Hit::Kind::Kit, 2, ' ', 0, 7}},
         {"Sample3", Lookup::Render, std::nullopt},
         {"Sample4", Lookup::Render, Hit{Hit::Kind::Slot, 2, ' ', 4}},
         {"SAMPLE4", Lookup::Live, Hit{Hit::Kind::Slot, 2, ' ', 4}},
@@ -393,10 +393,10 @@ TEST(ResolveCell, FindsTheFirstEntryAndNeverThePlaceholder)
         {cell("Gong", 'z'), Lookup::Render, Hit{Hit::Kind::Kit, 2, 'z', 0}},
         {cell("Gong", '0'), Lookup::Live, Hit{Hit::Kind::Kit, 2, '0', 0}},
         {cell("Gong", '0'), Lookup::Render, std::nullopt},
-        {"hello", Lookup::Live, Hit{Hit::Kind::Kit, 2, ' ', 0}},
+        {"hello", Lookup::Live, Hit{Hit::Kind::Kit, 2, ' ', 0, 5}},
         {"hello", Lookup::Render, std::nullopt},
         {"", Lookup::Live, std::nullopt},
-        {"", Lookup::Render, Hit{Hit::Kind::Kit, 2, ' ', 4}},
+        {"", Lookup::Render, Hit{Hit::Kind::Kit, 2, ' ', 4, 0}},
     };
     for (const auto& c : cases) {
         const auto hit = music::resolveCell(music::Cell::fromText(c.text), 2, kit, c.lookup);
@@ -405,7 +405,8 @@ TEST(ResolveCell, FindsTheFirstEntryAndNeverThePlaceholder)
 }
 
 // A kit whose first sound has a name: live playback plays it for every
-// text it finds nowhere; the render never does.
+// text it finds nowhere; the render never does.  Its unpadded names are
+// heard at level 1 live and at level 0 in the render.
 class TimelineOnANamedPlaceholder : public Timeline {
 protected:
     void prepareFolder() override
@@ -420,7 +421,19 @@ protected:
             item.SetName(kitName(bare));
             item.SetWave(test::click(200, 200));
         }
+        // Names a kit file may hold unpadded: too short to carry a level.
+        for (const std::string& name : {"Tom", "ElevenChars"}) {
+            auto& item = kit.Add();
+            item.SetName(name);
+            item.SetWave(test::click(300, 300));
+        }
         saveKitFile(folder.file("power.dxg"), kit);
+        TestPattern unpadded("S");
+        unpadded.steps = 4;
+        unpadded.cells[{1, 1}] = "Tom";
+        unpadded.cells[{2, 2}] = "tom";
+        unpadded.cells[{3, 3}] = "ElevenChars";
+        add(unpadded);
     }
 };
 
@@ -429,6 +442,7 @@ TEST_F(TimelineOnANamedPlaceholder, IsTodaysPlaySequence)
     ASSERT_EQ(s->ComboBox1.item(0), kitName("Zero"));
     expectSameSong({"E", "A", "C"}, 0, std::nullopt);
     expectSameSong({"B", "E"}, 1, 30);
+    expectSameSong({"S", "A"}, 0, std::nullopt);
 }
 
 } // namespace
