@@ -61,8 +61,6 @@ void appendPattern(Timeline& timeline, int entry, const Pattern& pattern, int le
 
 int Hit::level() const
 {
-    if (textLength < kCarriesLevel)
-        return 1;
     return levelDigit == ' ' ? 1 : strToInt(std::string(1, levelDigit));
 }
 
