@@ -16,6 +16,9 @@
 #include "common/Stream.h"
 #include "common/Window.h"
 #include "kits/KitFile.h"
+#include "music/PatternFormat.h"
+#include "music/SongFormat.h"
+#include "music/Timeline.h"
 #include "render/WavAudio.h"
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
@@ -234,8 +237,31 @@ inline void readRenderWav(const uint8_t* data, size_t size)
     }
 }
 
+// The failure an action reports to the person, or "" when it runs.
+template <class Action> std::string reported(Action&& action)
+{
+    try {
+        action();
+    } catch (const Exception& error) {
+        return error.what();
+    }
+    return {};
+}
+
+// What the music model writes of a file it read is a file it reads back
+// the same.
+template <class File, class Read, class Write> void checkWrittenReadsBack(const File& read, Read readLines, Write write)
+{
+    const std::vector<std::string> written = write(read);
+    File again;
+    readLines(written, again);
+    if (write(again) != written)
+        std::abort();
+}
+
 // A pattern file opened from the pattern library, then read again as the
-// one entry of a play list whose play sequence is built.
+// one entry of a play list whose play sequence is built; and the same bytes
+// read by the music model, which must fail as the play list's building does.
 inline void readPatternFile(const uint8_t* data, size_t size)
 {
     ProgramRig& rig = programRig();
@@ -245,13 +271,23 @@ inline void readPatternFile(const uint8_t* data, size_t size)
         sequence.LoadPattern("fuzz");
     } catch (const Exception&) {
     }
-    try {
-        sequence.SongList.assignItems({"fuzz"});
-        sequence.BuildPlaySequence(0);
-    } catch (const Exception&) {
-    }
+    sequence.SongList.assignItems({"fuzz"});
+    const std::string built = reported([&] { sequence.BuildPlaySequence(0); });
     sequence.MainPlay.clear();
     rig.forget();
+
+    const std::vector<std::string> lines = splitLines(std::string(data, data + size));
+    const std::string timed = reported([&] {
+        music::songTimeline(music::PlayList::of({"fuzz"}), 0,
+                            [&](const std::string&) { return music::readPatternToPlay(lines); }, music::Kit{}, {});
+    });
+    if (timed != built)
+        std::abort();
+    music::PatternFile read;
+    if (reported([&] { music::readPatternFile(lines, read); }).empty())
+        checkWrittenReadsBack(read, music::readPatternFile, [](const music::PatternFile& file) {
+            return music::patternFileLines(file.pattern, file.sampleSlots);
+        });
 }
 
 // A song file chosen in the "Open Song" dialog.
@@ -261,11 +297,21 @@ inline void readSongFile(const uint8_t* data, size_t size)
     const std::string path = rig.folder.file("fuzz.sng");
     writeFile(path, data, size);
     rig.dialogs.openAnswers.push_back(path);
-    try {
-        rig.sequence().BitBtn8Click();
-    } catch (const Exception&) {
-    }
+    const std::string opened = reported([&] { rig.sequence().BitBtn8Click(); });
+    const std::vector<std::string> items = rig.sequence().SongList.items();
     rig.forget();
+
+    // The music model reads the names the program lists, and a song the
+    // program opens it reads too (the program also opens the slots' files).
+    music::SongFile read;
+    const std::string failure =
+        reported([&] { music::readSongFile(splitLines(std::string(data, data + size)), read); });
+    if (read.playList.names() != items || (opened.empty() && !failure.empty()))
+        std::abort();
+    if (failure.empty())
+        checkWrittenReadsBack(read, music::readSongFile, [](const music::SongFile& file) {
+            return music::songFileLines(file.playList, file.sampleSlots);
+        });
 }
 
 // Panning.dat read by the main window's start-up, which runs before any

@@ -5,11 +5,13 @@
 #   controls/      common/, controls/
 #   sound/mixer/   sound/mixer/ only: the platform knows no file or window
 #   sound/         common/, sound/ (with sound/mixer/)
+#   music/         common/, music/, and no Qt header: the music as plain
+#                  values knows no window, sound device or widget
 #   kits/ samples/ sequencer/ library/ render/ app/
 #                  any of the above and each other, but no view (*View.h)
 #                  and nothing of ui/: the windows' logic has no screen
-#   render/cli/    common/, render/: drumtide-render renders from plain
-#                  values, through the render's own entry points
+#   render/cli/    common/, music/, render/: drumtide-render renders from
+#                  plain values, through the render's own entry points
 #
 # Views (*View.cpp, *View.h) and ui/ may include anything.  Prints each
 # include that goes the wrong way and fails when there is one.
@@ -22,9 +24,10 @@ allowed_for() {
     controls/*) echo "common controls" ;;
     sound/mixer/*) echo "sound/mixer" ;;
     sound/*) echo "common sound" ;;
-    render/cli/*) echo "common render" ;;
+    music/*) echo "common music" ;;
+    render/cli/*) echo "common music render" ;;
     kits/* | samples/* | sequencer/* | library/* | render/* | app/*)
-      echo "common controls sound kits samples sequencer library render app" ;;
+      echo "common controls sound music kits samples sequencer library render app" ;;
   esac
 }
 
@@ -46,6 +49,14 @@ while IFS= read -r file; do
       status=1
     fi
   done < <(grep -n '^#include "[a-z]*/' "$file" | sed 's/^\([0-9]*\):#include "\([^"]*\)".*/\1:\2/')
-done < <(git ls-files 'common/*' 'controls/*' 'sound/*' 'kits/*' 'samples/*' 'sequencer/*' 'library/*' \
+  case "$file" in
+    music/*)
+      while IFS=: read -r line target; do
+        echo "$file:$line: includes <$target>, but the music knows no Qt"
+        status=1
+      done < <(grep -n '^#include <Q' "$file" | sed 's/^\([0-9]*\):#include <\([^>]*\)>.*/\1:\2/')
+      ;;
+  esac
+done < <(git ls-files 'common/*' 'controls/*' 'sound/*' 'music/*' 'kits/*' 'samples/*' 'sequencer/*' 'library/*' \
            'render/*' 'app/*' | grep -E '\.(cpp|h)$')
 exit $status

@@ -22,7 +22,7 @@ echo "== clang-tidy"
 # The views and windows' logic, the sound layers and the renderer: the
 # folders the program is built from.  Tests, benchmarks and the asset
 # generator are checked for format only.
-folders='common|controls|sound|kits|samples|sequencer|library|render|app|ui'
+folders='common|controls|sound|music|kits|samples|sequencer|library|render|app|ui'
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
 status=0
