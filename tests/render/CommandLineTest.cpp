@@ -114,9 +114,13 @@ TEST_F(CommandLine, FileNamesAreTheDesktops)
     saveSong();
     std::filesystem::rename(folder.file("song.sng"), folder.file("F\xc3\xaate.sng"));
     render("song.wav");
-    const Outcome rendered = run({QString::fromUtf8("F\xc3\xaate.sng"), QString::fromUtf8("\xc3\x89" "coute.wav")});
+    const Outcome rendered = run({QString::fromUtf8("F\xc3\xaate.sng"),
+                                  QString::fromUtf8("\xc3\x89"
+                                                    "coute.wav")});
     EXPECT_EQ(rendered.status, 0) << rendered.errors;
-    EXPECT_TRUE(folder.read("\xc3\x89" "coute.wav") == folder.read("song.wav"));
+    EXPECT_TRUE(folder.read("\xc3\x89"
+                            "coute.wav")
+                == folder.read("song.wav"));
 
     const Outcome refused = run({QString::fromUtf8("Kick\xe2\x82\xac.sng"), "out.wav"});
     EXPECT_EQ(refused.status, 2);
