@@ -303,16 +303,11 @@ TEST_F(Timeline, IntervalsAreThePlayListTicks)
     }
 }
 
-TEST_F(Timeline, OnePatternIsTodaysPatternSequence)
+// One pattern on its own plays as the same pattern alone on a play list.
+TEST_F(Timeline, OnePatternIsTheSameAsAPlayListOfIt)
 {
     const music::Pattern pattern = music::readPatternToPlay(readLines(folder.file("A.pat")));
-    GridModel grid(7, 67);
-    grid.setRowCount(67);
-    const auto lines = readLines(folder.file("A.pat"));
-    for (int row = 0; row <= 18; ++row)
-        for (int column = 0; column < 7; ++column)
-            grid.setCell(column, row, lines[static_cast<size_t>(row * 7 + column)]);
-    const auto steps = stepsOf(patternSequence(grid, 16, pattern.tempo(), pattern.loops()));
+    const auto steps = stepsOf(songSequence(folder.path(), {"A"}, 0));
     const music::Timeline timeline = music::patternTimeline(pattern, test::kitOf(*s), {});
     ASSERT_EQ(timeline.steps.size(), steps.size());
     ASSERT_EQ(steps.size(), 32u);
@@ -416,13 +411,13 @@ protected:
         auto& first = kit.Add();
         first.SetName(kitName("Zero"));
         first.SetWave(test::click(100, 100));
-        for (const std::string& bare : {"Kick", "Snare", "ClsHiat", "Ride"}) {
+        for (const char* bare : {"Kick", "Snare", "ClsHiat", "Ride"}) {
             auto& item = kit.Add();
             item.SetName(kitName(bare));
             item.SetWave(test::click(200, 200));
         }
         // Names a kit file may hold unpadded: too short to carry a level.
-        for (const std::string& name : {"Tom", "ElevenChars"}) {
+        for (const char* name : {"Tom", "ElevenChars"}) {
             auto& item = kit.Add();
             item.SetName(name);
             item.SetWave(test::click(300, 300));
