@@ -182,12 +182,21 @@ void Journey::SetUp()
     prepareFolder();
     program.CreateForms();
     s = program.forms.Sequence;
-    windows = std::make_unique<ProgramWindows>(program.forms);
-    // The windows show themselves from the event loop, as they do at start.
-    ASSERT_TRUE(waitFor([this] { return windows->main().isVisible(); }));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&windows->main()));
+    showWindows(program.forms);
     GuardedApplication::setDialogs(&dialogs);
     wait(50);
+}
+
+void Journey::showWindows(const Forms& forms)
+{
+    windows = std::make_unique<ProgramWindows>(forms);
+    // The windows show themselves from the event loop, as they do at start;
+    // the companions follow the main window's first frame.
+    ASSERT_TRUE(waitFor([this] { return windows->main().isVisible(); }));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&windows->main()));
+    auto allShown = std::make_shared<bool>(false);
+    windows->whenShown([allShown] { *allShown = true; });
+    ASSERT_TRUE(waitFor([allShown] { return *allShown; }));
 }
 
 void Journey::TearDown()

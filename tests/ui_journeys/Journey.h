@@ -98,6 +98,9 @@ protected:
     virtual void prepareFolder() { }
     static QSize screenArea();
     void SetUp() override;
+    // Makes the windows of the started program's forms and waits, as a
+    // person does, until the main window and its companions are all up.
+    void showWindows(const Forms& forms);
     void TearDown() override;
 
     // Lets the event loop run (timers, queued calls, the sound pump).

@@ -42,8 +42,7 @@ protected:
         next = std::make_unique<Program>(nextDialogs, 1024, 768);
         next->CreateForms();
         s = next->forms.Sequence;
-        windows = std::make_unique<ProgramWindows>(next->forms);
-        ASSERT_TRUE(waitFor([this] { return windows->main().isVisible(); }));
+        showWindows(next->forms);
         GuardedApplication::setDialogs(&nextDialogs);
         wait(50);
     }
