@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QTimer>
 
@@ -30,7 +31,12 @@ private:
     {
         QWidget* modal = QApplication::activeModalWidget();
         if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-            dialog->selectFile(name_);
+            // Typed into the name box: selectFile leaves the box alone once
+            // it has the focus, and the dialog then opens its folder instead.
+            auto* nameBox = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!nameBox)
+                return;
+            nameBox->setText(name_);
             static_cast<QDialog*>(dialog)->accept(); // its own checks, as the Open button runs them
         } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
             messageText = box->text();
