@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Numbers.h"
+#include "music/Gain.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,22 +20,12 @@ constexpr int32_t SampleMax = 32767;
 // The largest data part a WAV file's 32-bit sizes can describe.
 constexpr int64_t MaxDataBytes = 0xFFFFFFFFLL - 36;
 
-struct PanGains {
-    double left = 1;
-    double right = 1;
-};
+// The render's pan law lives beside the live volume, in the music model.
+using PanGains = music::RenderPanGains;
 
-// Centre (0) leaves both channels whole; turning towards one side only
-// ever quietens the other.
 inline PanGains panGains(double pan)
 {
-    if (pan > 1)
-        return {0, 1};
-    if (pan >= 0)
-        return {1 - pan, 1};
-    if (pan >= -1)
-        return {1, 1 - std::abs(pan)};
-    return {1, 0};
+    return music::renderPanGains(pan);
 }
 
 inline double gainOf(const PanGains& gains, int channel)
