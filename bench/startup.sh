@@ -10,15 +10,7 @@ runs=${2:-7}
 display=${BENCH_DISPLAY:-:$((90 + RANDOM % 9))}
 Xvfb "$display" -noreset -screen 0 1280x1024x24 >/dev/null 2>&1 &
 xvfb=$!
-bus=
-trap 'kill $xvfb $bus 2>/dev/null || true; rm -rf "$home"' EXIT
-# Both programs get a session bus, as on a desktop: without one, Qt's
-# accessibility and SDL's audio each fork dbus-launch looking for it, a cost
-# no desktop user pays.
-if [[ -z ${DBUS_SESSION_BUS_ADDRESS:-} ]] && command -v dbus-daemon >/dev/null; then
-  { read -r address; read -r bus; } < <(dbus-daemon --session --fork --print-address=1 --print-pid=1 2>/dev/null)
-  export DBUS_SESSION_BUS_ADDRESS=$address
-fi
+trap 'kill $xvfb 2>/dev/null || true; rm -rf "$home"' EXIT
 home=$(mktemp -d)
 "$(dirname "$0")/../scripts/prepare-home.sh" "$build/assets" "$home"
 export DISPLAY=$display SDL_AUDIODRIVER=dummy
