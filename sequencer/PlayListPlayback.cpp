@@ -33,55 +33,6 @@ void TSequence::BitBtn12Click()
     DXTimer1.SetEnabled(true);
 }
 
-namespace {
-
-// The play sequence spells out every repetition of every pattern, so loop
-// counts read from files are believed only up to this many steps in all
-// (hours of playing even at the fastest tempo); a damaged count cannot make
-// it exhaust memory.
-constexpr int64_t MaxPlaySteps = 1000000;
-
-} // namespace
-
-void TSequence::BuildPlaySequence(int start)
-{
-    // Every pattern file is read here, before the first step sounds.
-    std::vector<std::string> sequence;
-    int64_t steps = 0;
-    for (int k = start; k < SongList.count(); ++k) {
-        const std::vector<std::string> lines = readLines(patternFilePath(WorkingFolder, SongList.item(k)));
-        const int length = patternfile::length(lines);
-        const size_t tempoAt = patternfile::tempoLine(length);
-        patternfile::line(lines, tempoAt + 1);
-        size_t at = 0;
-        for (int row = 0; row <= length + 2; ++row)
-            for (int column = 0; column <= 6; ++column)
-                StringGrid1.setCell(column, row, lines[at++]);
-        Delay.SetValue(strToInt(lines[tempoAt]));
-        Loop.setValue(strToInt(lines[tempoAt + 1]));
-        const int d = roundHalfEvenInt(Delay.Value());
-        StepInterval = 2 * d;
-        Label6.setCaption(tempoReadout(d));
-        Edit2.setText(StringGrid1.cell(0, 0));
-        LoadedPatternName = SongList.item(k);
-        const int loops = std::max(Loop.value(), 1);
-        steps += static_cast<int64_t>(loops) * length;
-        if (steps > MaxPlaySteps)
-            throw Exception("The play list is too long to play: more than " + intToStr(MaxPlaySteps)
-                            + " steps with the loops of its patterns");
-
-        sequence.push_back("//");
-        sequence.push_back(intToStr(d));
-        for (int loop = 0; loop < loops; ++loop)
-            for (int row = 2; row <= length + 1; ++row)
-                for (int column = 1; column <= 6; ++column)
-                    sequence.push_back(StringGrid1.cell(column, row));
-    }
-    sequence.push_back("%%%");
-    MainPlay.assignItems(std::move(sequence));
-    MusicPad.clear();
-}
-
 void TSequence::DXTimer1Timer()
 {
     // A tick on its way when Stop or "Clear all" emptied the sequence.

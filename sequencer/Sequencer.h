@@ -7,6 +7,9 @@
 #include "controls/BJKnob.h"
 #include "controls/SuperTimer.h"
 #include "library/PatternFile.h"
+#include "music/Pattern.h"
+#include "music/Song.h"
+#include "music/Timeline.h"
 #include "sequencer/CellSound.h"
 #include "sequencer/EditHistory.h"
 #include "sound/WaveCollection.h"
@@ -195,9 +198,11 @@ public:
     static constexpr int GlobalSpeedOffPicture = 8;
     static constexpr int GlobalSpeedOnPicture = 9;
     void BitBtn12Click();
-    // The play sequence of the play list from entry `start` on, in MainPlay;
-    // each pattern passes through the grid, tempo knob and loops box.
-    void BuildPlaySequence(int start);
+    // The play list from entry `start` on as the song's steps, for the
+    // player whose rules are given (the play sequence's text goes to
+    // MainPlay too); each pattern passes through the grid, tempo knob and
+    // loops box.
+    music::Timeline BuildPlaySequence(int start, const music::TimelineRules& rules = {});
     void DXTimer1Timer();
     void ToolButton8Click();
     void ToolButton19Click();
@@ -248,6 +253,14 @@ signals:
     void openUrlRequested(const QString& target, bool localFile);
 
 public:
+    // The window's music as plain values: the grid with the tempo knob and
+    // the loops box, the current kit's names and pans, the play list.
+    music::Pattern GridPattern() const;
+    music::Kit KitModel() const;
+    music::PlayList PlayListModel() const;
+    // Shows a pattern's texts in the grid's first `rows` rows.
+    void ShowPattern(const music::Pattern& pattern, int rows);
+
     // What a cell's text plays.
     CellSound ResolveCell(const std::string& text) const;
     // The file a bare or relative name means: the working folder's.

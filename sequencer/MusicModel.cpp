@@ -1,0 +1,101 @@
+#include "sequencer/Sequencer.h"
+
+#include "common/Files.h"
+#include "common/Numbers.h"
+#include "library/PatternFile.h"
+#include "music/PatternFormat.h"
+
+namespace dt {
+
+music::Pattern TSequence::GridPattern() const
+{
+    music::Pattern pattern;
+    for (int column = 0; column < music::Pattern::kColumns; ++column) {
+        pattern.setHeaderText(column, StringGrid1.cell(column, 0));
+        pattern.setChannelText(column, StringGrid1.cell(column, 1));
+    }
+    for (int step = 1; step <= music::Pattern::kStepRows; ++step) {
+        pattern.setStepLabel(step, StringGrid1.cell(0, step + 1));
+        for (int channel = 1; channel <= music::Pattern::kChannels; ++channel)
+            pattern.setCell(step, channel, music::Cell::fromText(StringGrid1.cell(channel, step + 1)));
+    }
+    pattern.setTempo(roundHalfEvenInt(Delay.Value()));
+    pattern.setLoops(Loop.value());
+    return pattern;
+}
+
+void TSequence::ShowPattern(const music::Pattern& pattern, int rows)
+{
+    for (int column = 0; column < music::Pattern::kColumns; ++column) {
+        StringGrid1.setCell(column, 0, pattern.headerText(column));
+        StringGrid1.setCell(column, 1, pattern.channelText(column));
+    }
+    for (int step = 1; step + 1 < rows && step <= music::Pattern::kStepRows; ++step) {
+        StringGrid1.setCell(0, step + 1, pattern.stepLabel(step));
+        for (int channel = 1; channel <= music::Pattern::kChannels; ++channel)
+            StringGrid1.setCell(channel, step + 1, pattern.cell(step, channel).text());
+    }
+}
+
+music::Kit TSequence::KitModel() const
+{
+    music::Kit kit;
+    const auto& items = DXWaveList1.Items();
+    kit.names.clear();
+    kit.pans.clear();
+    for (int i = 0; i < items.Count(); ++i) {
+        kit.names.push_back(items.Items(i).Name());
+        kit.pans.push_back(items.Items(i).Pan());
+    }
+    if (kit.names.empty()) {
+        kit.names.emplace_back();
+        kit.pans.push_back(0);
+    }
+    return kit;
+}
+
+music::PlayList TSequence::PlayListModel() const
+{
+    return music::PlayList::of(SongList.items());
+}
+
+music::Timeline TSequence::BuildPlaySequence(int start, const music::TimelineRules& rules)
+{
+    // Every pattern file is read here, before the first step sounds, and
+    // passes through the grid, the tempo knob and the loops box: the last
+    // one read is what they show afterwards.
+    std::vector<std::string> sequence;
+    int64_t steps = 0;
+    const auto passThroughGrid = [&](const std::string& name) {
+        const music::Pattern pattern = music::readPatternToPlay(readLines(patternFilePath(WorkingFolder, name)));
+        const int length = pattern.length();
+        ShowPattern(pattern, length + 3);
+        Delay.SetValue(pattern.tempo());
+        Loop.setValue(pattern.loops());
+        const int d = roundHalfEvenInt(Delay.Value());
+        StepInterval = 2 * d;
+        Label6.setCaption(tempoReadout(d));
+        Edit2.setText(StringGrid1.cell(0, 0));
+        LoadedPatternName = name;
+
+        // A play list too long to play is refused by the timeline as soon as
+        // this pattern is handed back; its text is not spelled out first.
+        steps += static_cast<int64_t>(pattern.loops()) * length;
+        if (steps > music::kMaxSteps)
+            return pattern;
+        sequence.push_back("//");
+        sequence.push_back(intToStr(d));
+        for (int loop = 0; loop < pattern.loops(); ++loop)
+            for (int row = 2; row <= length + 1; ++row)
+                for (int column = 1; column <= 6; ++column)
+                    sequence.push_back(StringGrid1.cell(column, row));
+        return pattern;
+    };
+    music::Timeline timeline = music::songTimeline(PlayListModel(), start, passThroughGrid, KitModel(), rules);
+    sequence.push_back("%%%");
+    MainPlay.assignItems(std::move(sequence));
+    MusicPad.clear();
+    return timeline;
+}
+
+} // namespace dt
