@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dt {
@@ -74,22 +75,22 @@ void TSequence::RendorClick()
 
     writeRenderCopies(*this);
 
-    BuildPlaySequence(start);
+    music::Timeline song = BuildPlaySequence(start, renderRules());
+    // The render reads the song's steps; the play sequence's text is not
+    // kept.
+    MainPlay.clear();
     SongList.setItemIndex(start - 1);
     if (PerPatternSpeed)
         Delay.SetValue(StepDelay);
     PlayPos = 0;
     StopMarker.clear();
 
-    UsedInstruments.clear();
-    for (const std::string& item : MainPlay.items()) {
-        const int index = ComboBox1.indexOf(blankLevel(item));
-        if (index > 0 && std::find(UsedInstruments.begin(), UsedInstruments.end(), index) == UsedInstruments.end())
-            UsedInstruments.push_back(index);
-    }
+    UsedInstruments = instrumentsInOrderOfUse(song, KitLastIndex);
 
-    if (forms.Form1)
+    if (forms.Form1) {
+        forms.Form1->Song = std::move(song);
         forms.Form1->Button1Click();
+    }
 }
 
 } // namespace dt
