@@ -21,7 +21,7 @@ bool stemsRunning = false;
 
 // The song from the play list's selected entry on, read from the pattern
 // files, by the given player's rules.
-music::Timeline exportSequence(const TSequence& s, const music::TimelineRules& rules)
+music::Timeline exportedSong(const TSequence& s, const music::TimelineRules& rules)
 {
     return music::songTimeline(s.PlayListModel(), std::max(s.SongList.itemIndex(), 0), patternFiles(s.WorkingFolder),
                                s.KitModel(), rules);
@@ -58,7 +58,7 @@ void TSequence::ExportMidiClick()
     if (refusedWhileBusy(*this, "Export MIDI file") || refusedWhenEmpty(*this, "Export MIDI file"))
         return;
     MidiSong song;
-    song.song = exportSequence(*this, midiRules(PerPatternSpeed ? std::nullopt : std::optional<int>(StepDelay)));
+    song.song = exportedSong(*this, midiRules(PerPatternSpeed ? std::nullopt : std::optional<int>(StepDelay)));
     song.instrumentList = ComboBox1.items();
     song.kitLastIndex = KitLastIndex;
     song.instruments = instrumentsOf(*this, song.song);
@@ -82,7 +82,7 @@ void TSequence::ExportStemsClick()
         return;
     if (DXTimer1.Enabled() || DXTimer2.Enabled())
         BitBtn4Click();
-    const music::Timeline song = exportSequence(*this, renderRules());
+    const music::Timeline song = exportedSong(*this, renderRules());
     UserDialogs::FolderRequest request;
     request.title = "Export stems";
     request.folder = WorkingFolder;

@@ -57,8 +57,9 @@ bool refusedWhenEmpty(TSequence& sequence, const std::string& caption)
 
 void TSequence::RendorClick()
 {
-    // A render and play-list playback share the play sequence and the temp
-    // copies, so one render at a time, and never under a playback.
+    // Building the song passes every pattern through the grid, and the
+    // temp copies serve one mix at a time: one render at a time, and never
+    // under a playback.
     if ((forms.Form1 && forms.Form1->Rendering()) || stemExportRunning()) {
         dialogs().message("A song is being rendered already. Wait until it is saved, or press Stop to end it.",
                           "Render");
