@@ -231,7 +231,7 @@ int run(const Options& options)
     }
 
     ProgressLine progress(::isatty(STDERR_FILENO) == 1);
-    const int items = static_cast<int>(song.sequence.size());
+    const int items = dt::sequenceItems(song.song);
     const std::string outputExtension = dt::lowerExtension(output);
     try {
         if (!stems.empty()) {
