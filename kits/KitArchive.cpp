@@ -38,7 +38,8 @@ ArchivePtr openArchive(const std::string& path)
 [[noreturn]] void damaged(const std::string& path, archive* reader)
 {
     const char* why = archive_error_string(reader);
-    throw EKitImportError(kitFileMessage(path, 0, std::string("the archive is damaged: ") + (why ? why : "unknown")));
+    throw EKitImportError(
+        kitFileMessage(path, 0, std::string("cannot be read as an archive: ") + (why ? why : "it is damaged")));
 }
 
 // The member's path inside the archive, without a leading "./".

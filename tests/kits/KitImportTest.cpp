@@ -172,7 +172,8 @@ std::string manyInstruments(int count)
 
 TEST_F(KitImport, BadKitsAreRefusedNamingTheFileAndLine)
 {
-    const std::string wav(test::blankWav().begin(), test::blankWav().end());
+    const std::vector<unsigned char> blank = test::blankWav();
+    const std::string wav(blank.begin(), blank.end());
     const Damaged cases[] = {
         {"an SFZ with no region",
          {{"k.sfz", "<control> default_path=x/\n"}},
@@ -231,6 +232,10 @@ TEST_F(KitImport, BadKitsAreRefusedNamingTheFileAndLine)
          {{"k.h2drumkit", "not an archive at all, just words"}},
          "k.h2drumkit",
          "k.h2drumkit: cannot be read as an archive: Unrecognized archive format"},
+        {"an empty archive",
+         {{"k.h2drumkit", ""}},
+         "k.h2drumkit",
+         "k.h2drumkit: cannot be read as an archive: Unrecognized archive format"},
         {"an archive without a kit",
          {{"k.h2drumkit", ""}},
          "k.h2drumkit",
@@ -266,7 +271,8 @@ TEST_F(KitImport, ACutShortArchiveIsRefused)
         importKit(folder.file("cut.h2drumkit"));
         ADD_FAILURE() << "imported";
     } catch (const EKitImportError& refused) {
-        EXPECT_EQ(std::string(refused.what()).rfind(folder.file("cut.h2drumkit") + ": the archive is damaged: ", 0), 0u)
+        EXPECT_EQ(
+            std::string(refused.what()).rfind(folder.file("cut.h2drumkit") + ": cannot be read as an archive: ", 0), 0u)
             << refused.what();
     }
 }

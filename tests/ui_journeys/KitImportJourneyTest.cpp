@@ -101,5 +101,17 @@ TEST_F(KitImportJourney, AnSfzKitDroppedOnTheKitMakerReplacesItsRows)
     saveLoadAndHear(maker, "sfz.dxg", {{"Kick", 12000}, {"Side Stick", 9000}, {"Snare", 9000}});
 }
 
+// The main window hands a kit dropped on it, as the command line and a
+// second start do, to the kit maker.
+TEST_F(KitImportJourney, AKitDroppedOnTheMainWindowOpensInTheKitMaker)
+{
+    test::writeSfzKit(folder.file("sfz"));
+    dropFiles(&mainWindow(), {folder.file("sfz/kit.sfz")});
+    auto& maker = view<KitMakerView>();
+    ASSERT_TRUE(waitFor([&] { return maker.isVisible(); })) << dialogs.lastError();
+    EXPECT_EQ(rowNames(maker), (std::vector<std::string>{"Kick", "Side Stick", "Snare"}));
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+}
+
 } // namespace
 } // namespace dt
