@@ -341,15 +341,16 @@ void loadAnyKitFile(const std::string& path, TWaveCollection& kit)
         loadKitFile(path, kit);
         return;
     }
-    const ImportedKit imported = importKit(path);
+    ImportedKit imported = importKit(path);
     kit.Clear();
     kit.Add();
-    for (const auto& sound : imported.sounds) {
+    for (auto& sound : imported.sounds) {
         auto& item = kit.Add();
         std::string name = sound.name;
         name.resize(kNameLength, ' ');
         item.SetName(name + "[ ]");
-        item.SetWave(sound.wave);
+        // Moved, not copied: a large kit is held once.
+        item.Wave() = std::move(sound.wave);
     }
 }
 

@@ -292,7 +292,7 @@ void TMakit::ImportKit(const std::string& path)
     // Everything that can fail comes before the first change, so a kit that
     // cannot be imported leaves the rows and sounds as they were.
     const TSequence& main = *forms.Sequence;
-    const ImportedKit imported = importKit(path, main.WorkingFolder);
+    ImportedKit imported = importKit(path, main.WorkingFolder);
     TWave blankWave;
     blankWave.LoadFromFile(resolveCaseInsensitive(joinPath(main.WorkingFolder, "blank.wav")));
     if (!Player) {
@@ -308,12 +308,12 @@ void TMakit::ImportKit(const std::string& path)
     placeholder.SetName(instrumentEntryName(0));
     placeholder.SetWave(blankWave);
     Rows.clear();
-    for (const auto& sound : imported.sounds) {
+    for (auto& sound : imported.sounds) {
         auto& item = kit.Add();
         std::string name = sound.name;
         name.resize(NameLength, ' ');
         item.SetName(name + "[ ]");
-        item.SetWave(sound.wave);
+        item.Wave() = std::move(sound.wave);
         SamplePaths[static_cast<size_t>(kit.Count() - 1)] = sound.playable;
         auto row = std::make_unique<Row>();
         row->name.setText(sound.name);
