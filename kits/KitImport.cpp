@@ -80,8 +80,10 @@ std::string fileText(const std::string& path)
     return std::string(bytes.begin(), bytes.end());
 }
 
-// A folder for an archive's samples, removed again unless it is the
-// working folder's.
+// A folder for an archive's samples, removed again unless kept.  In the
+// working folder the samples are unpacked beside those of an earlier import
+// of the same archive, which the kit maker's rows may still play, and take
+// their place only when the whole kit has been read.
 class SampleFolder {
 public:
     SampleFolder(const std::string& workingFolder, const std::string& archive)
@@ -90,7 +92,8 @@ public:
         if (!workingFolder.empty()) {
             std::string stem = fileNamePart(archive);
             stem = stem.substr(0, stem.size() - std::string(".h2drumkit").size());
-            path_ = toFsPath(joinPath(workingFolder, "temp/kits/" + stem));
+            kept_ = toFsPath(joinPath(workingFolder, "temp/kits/" + stem));
+            path_ = toFsPath(joinPath(workingFolder, "temp/kits/" + stem + ".unpacking"));
             fs::remove_all(path_, error);
             fs::create_directories(path_, error);
             return;
@@ -99,21 +102,40 @@ public:
         if (!::mkdtemp(pattern.data()))
             throw EFCreateError("Cannot create file " + pattern);
         path_ = pattern;
-        own_ = true;
     }
     ~SampleFolder()
     {
         std::error_code error;
-        if (own_)
+        if (!path_.empty())
             fs::remove_all(path_, error);
     }
     SampleFolder(const SampleFolder&) = delete;
     SampleFolder& operator=(const SampleFolder&) = delete;
     const fs::path& path() const { return path_; }
 
+    // Puts the samples in the place of an earlier import's, in the working
+    // folder; the file names that pointed into the unpacking folder are
+    // changed to match.
+    void keep(std::vector<ImportedKitSound>& sounds)
+    {
+        if (kept_.empty())
+            return;
+        std::error_code error;
+        fs::remove_all(kept_, error);
+        fs::rename(path_, kept_, error);
+        if (error)
+            throw EWriteError("Cannot write file " + fromFsPath(kept_));
+        const std::string from = fromFsPath(path_) + "/";
+        const std::string to = fromFsPath(kept_) + "/";
+        for (auto& sound : sounds)
+            if (sound.playable.rfind(from, 0) == 0)
+                sound.playable = to + sound.playable.substr(from.size());
+        path_.clear();
+    }
+
 private:
     fs::path path_;
-    bool own_ = false;
+    fs::path kept_;
 };
 
 // The sample's path from the kit's folder; refused when it leaves it.
@@ -230,9 +252,10 @@ private:
             relative.push_back(samplePath(kitFile_, sound));
             members.insert(relative.back().generic_string());
         }
-        const SampleFolder unpacked(working_, path_);
+        SampleFolder unpacked(working_, path_);
         extractArchivedSamples(path_, archived.folder, members, unpacked.path());
         readSounds(description, relative, unpacked.path());
+        unpacked.keep(kit_.sounds);
     }
 
     void readSounds(const KitDescription& description, const std::vector<fs::path>& relative, const fs::path& folder)

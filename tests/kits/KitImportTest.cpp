@@ -304,6 +304,17 @@ TEST_F(KitImport, TheKitMakerImportsAKitAndSavesIt)
     EXPECT_EQ(rows, (std::vector<std::string>{"Kick", "Snare drum", "Snare dru2", "Hat"}));
     EXPECT_NE(dialogs.messages.back().text.find("Snare drum, other -> Snare dru2"), std::string::npos);
     EXPECT_TRUE(folder.exists("temp/kits/packed/kick-hard.flac")) << "the kit maker's players open the samples";
+    EXPECT_EQ(maker->SamplePaths[4], folder.file("temp/kits/packed/hat.wav")) << "\"Listern\" plays the row's sample";
+
+    // The same archive again, now missing a sample: the samples the rows
+    // play stay.
+    fs::remove(folder.file("hk/hat.wav"));
+    writeArchive(folder.file("packed.h2drumkit"), folder.file("hk"), "Test Kit/");
+    dialogs.openAnswers.push_back(folder.file("packed.h2drumkit"));
+    EXPECT_FALSE(guarded(dialogs, [&] { maker->ToolButton9Click(); }));
+    EXPECT_EQ(maker->Rows.size(), 4u);
+    EXPECT_TRUE(folder.exists("temp/kits/packed/hat.wav")) << "a failed import keeps the samples in use";
+    EXPECT_FALSE(folder.exists("temp/kits/packed.unpacking"));
 
     dialogs.saveAnswers.push_back(folder.file("imported.dxg"));
     maker->Save_libraryClick();
