@@ -12,6 +12,7 @@
 #include "sound/SoundFileImport.h"
 #include "sound/WaveCollection.h"
 
+#include <QList>
 #include <QString>
 
 #include <algorithm>
@@ -41,6 +42,21 @@ enum class Kind { None, HydrogenFolder, HydrogenFile, HydrogenArchive, Sfz };
 std::string latin1Of(const std::string& utf8)
 {
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toLatin1().toStdString();
+}
+
+// The same text as the program's messages write it: a character Latin-1 has
+// no room for as its characterCode, which the message box shows as the
+// character again.
+std::string shownText(const std::string& utf8)
+{
+    std::string text;
+    for (const char32_t code : QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size())).toUcs4()) {
+        if (code <= 0xFF)
+            text += static_cast<char>(code);
+        else
+            text += characterCode(code);
+    }
+    return text;
 }
 
 std::string lower(std::string text)
@@ -275,8 +291,9 @@ private:
                 throw EKitImportError(
                     kitFileMessage(kitFile_, sound.line, "the sample " + latin1Of(sound.sample) + " is missing"));
             ImportedKitSound made;
-            made.original = trimmed(latin1Of(sound.name));
-            const std::string wanted = made.original.empty() ? stemOf(file) : made.original;
+            made.original = trimmed(shownText(sound.name));
+            const std::string given = trimmed(latin1Of(sound.name));
+            const std::string wanted = given.empty() ? stemOf(file) : given;
             made.name = uniqueName(wanted, taken);
             if (const auto same = read.find(file); same != read.end()) {
                 made.wave.Assign(kit_.sounds[same->second].wave);

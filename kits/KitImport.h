@@ -21,7 +21,7 @@ constexpr int kMaxKitSounds = 100;
 
 struct ImportedKitSound {
     std::string name;     // the kit name: at most ten characters, unique
-    std::string original; // the other program's name for it
+    std::string original; // the other program's name for it (characters Latin-1 lacks as characterCode)
     TWave wave;
     std::string playable; // the file a player opens for it; "" unless asked for
 };

@@ -121,6 +121,23 @@ TEST_F(KitImport, AHydrogenKitGivesEachInstrumentItsFullVelocityLayer)
     EXPECT_FALSE(fs::exists(folder.file("temp/kits"))) << "without a working folder nothing is left behind";
 }
 
+// A name with characters a kit name cannot hold is listed as the kit had
+// it, each such character shown by its code.
+TEST_F(KitImport, ANameAKitCannotHoldIsListedAsTheKitHadIt)
+{
+    test::writeSteadySound(folder.file("k/a.wav"), 100);
+    test::writeText(folder.file("k/drumkit.xml"),
+                    "<drumkit_info><instrumentList><instrument><name>Bombo \u00f1"
+                    "\u30c9</name><filename>a.wav</filename></instrument>"
+                    "</instrumentList></drumkit_info>");
+    const ImportedKit kit = importKit(folder.file("k"));
+    ASSERT_EQ(kit.sounds.size(), 1u);
+    EXPECT_EQ(kit.sounds[0].name, "Bombo \xf1?");
+    EXPECT_EQ(importReport(kit),
+              "Names changed to the ten characters a kit name holds, each unlike the others:\n"
+              "Bombo \xf1<U+30C9> -> Bombo \xf1?");
+}
+
 TEST_F(KitImport, AnSfzKitGivesEachDrumKeyCoveredAtFullVelocity)
 {
     test::writeSfzKit(folder.file("sfz"));
