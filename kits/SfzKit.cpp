@@ -24,8 +24,8 @@ using Opcodes = std::map<std::string, Value>;
 // others shape a sound in ways a kit does not hold.
 bool isKnownOpcode(const std::string& name)
 {
-    static const char* const kKnown[] = {"sample", "key",   "lokey",        "hikey",         "pitch_keycenter",
-                                         "lovel",  "hivel", "default_path", "pitch_keytrack"};
+    static const char* const kKnown[] = {"sample", "key",   "lokey",        "hikey",          "pitch_keycenter",
+                                         "lovel",  "hivel", "default_path", "pitch_keytrack", "trigger"};
     return std::find_if(std::begin(kKnown), std::end(kKnown), [&](const char* k) { return name == k; })
         != std::end(kKnown);
 }
@@ -290,6 +290,12 @@ private:
         ++regions_;
         if (sample->text[0] == '*') {
             ++kit_.ignored; // a built-in waveform, not a sample
+            return;
+        }
+        // A region triggered by the key's release is not the hit.
+        if (const Value* trigger = lookup("trigger");
+            trigger && trigger->text != "attack" && trigger->text != "first") {
+            ++kit_.ignored;
             return;
         }
         int lokey = number("lokey", 0, true);

@@ -12,7 +12,8 @@ namespace dt {
 // for $NAME in the lines after it; comments (// and /* */).  Each key of
 // the General MIDI drum range (35 .. 81) that a region covers at velocity
 // 127 becomes a sound named after that drum (DrumNoteMap.h), with the first
-// such region's sample, in key order.  Every other opcode is left out and
+// such region's sample, in key order; regions played on a key's release are
+// left out.  Every other opcode is left out and
 // counted.  Keys are numbers or note names (c4 = 60).
 // EKitImportError, naming `file` and the line: a value that is no key or
 // velocity, a region without a sample, no region at all, or no region that

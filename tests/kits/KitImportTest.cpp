@@ -145,7 +145,7 @@ TEST_F(KitImport, AnSfzKitGivesEachDrumKeyCoveredAtFullVelocity)
     EXPECT_EQ(soundsOf(kit), (std::vector<Heard>{{"Kick", 12000}, {"Side Stick", 9000}, {"Snare", 9000}}));
     EXPECT_EQ(kit.name, "kit");
     EXPECT_EQ(importReport(kit),
-              "Left out of the kit: 1 opcode a kit cannot hold (envelopes, round robin, filters and the like),"
+              "Left out of the kit: 2 opcodes a kit cannot hold (envelopes, round robin, filters and the like),"
               " 1 key that would play its region's sample transposed (the sample's own pitch is kept).");
 }
 

@@ -90,7 +90,7 @@ inline void writeHydrogenKit(const std::string& folder)
 // "kick hard.wav" (12000) at velocity 127, "kick soft.wav" (4000) below;
 // keys 37 and 38, "Side Stick" and "Snare", play snare.flac (9000); key 100
 // lies outside the drum range.  Read through a default_path, a #define and
-// note names; one envelope opcode is left out.
+// note names; a release sample and one envelope opcode are left out.
 inline void writeSfzKit(const std::string& folder)
 {
     writeSteadySound(folder + "/samples/kick hard.wav", 12000);
@@ -100,6 +100,7 @@ inline void writeSfzKit(const std::string& folder)
 #define $KICK 36
 <control> default_path=samples/
 <group> lovel=64 hivel=127
+<region> key=$KICK trigger=release sample=kick soft.wav
 <region> key=$KICK sample=kick hard.wav
 <group> lovel=1 hivel=63
 <region> key=$KICK sample=kick soft.wav
