@@ -101,6 +101,15 @@ TEST_F(KitImportJourney, AnSfzKitDroppedOnTheKitMakerReplacesItsRows)
     saveLoadAndHear(maker, "sfz.dxg", {{"Kick", 12000}, {"Side Stick", 9000}, {"Snare", 9000}});
 }
 
+TEST_F(KitImportJourney, AHydrogenKitsFolderDroppedOnTheKitMakerIsImported)
+{
+    test::writeHydrogenKit(folder.file("hk"));
+    KitMakerView& maker = openKitMaker();
+    dropFiles(&maker, {folder.file("hk")});
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    EXPECT_EQ(rowNames(maker), (std::vector<std::string>{"Kick", "Snare drum", "Snare dru2", "Hat"}));
+}
+
 // The main window hands a kit dropped on it, as the command line and a
 // second start do, to the kit maker.
 TEST_F(KitImportJourney, AKitDroppedOnTheMainWindowOpensInTheKitMaker)
