@@ -69,6 +69,7 @@ Run runChild(const std::vector<std::string>& arguments)
 Run medianOf(const std::vector<std::string>& arguments)
 {
     std::vector<Run> runs;
+    runs.reserve(kRuns);
     for (int i = 0; i < kRuns; ++i)
         runs.push_back(runChild(arguments));
     std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.ms < b.ms; });

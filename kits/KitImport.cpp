@@ -159,7 +159,7 @@ fs::path samplePath(const std::string& kitFile, const KitDescription::Sound& sou
 {
     std::string written = sound.sample;
     std::replace(written.begin(), written.end(), '\\', '/');
-    const fs::path relative = fs::path(written).lexically_normal();
+    fs::path relative = fs::path(written).lexically_normal();
     if (written.empty() || relative.is_absolute() || relative.empty() || *relative.begin() == "..")
         throw EKitImportError(kitFileMessage(
             kitFile, sound.line, "the sample " + latin1Of(sound.sample) + " lies outside the kit's folder"));
