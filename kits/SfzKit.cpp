@@ -74,7 +74,9 @@ public:
 
     KitDescription read(const std::string& text)
     {
-        const std::string clean = withoutComments(text);
+        static const std::string kByteOrderMark = "\xEF\xBB\xBF";
+        const bool marked = text.rfind(kByteOrderMark, 0) == 0;
+        const std::string clean = withoutComments(marked ? text.substr(kByteOrderMark.size()) : text);
         int line = 0;
         size_t start = 0;
         while (start <= clean.size()) {

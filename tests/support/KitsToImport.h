@@ -96,7 +96,10 @@ inline void writeSfzKit(const std::string& folder)
     writeSteadySound(folder + "/samples/kick hard.wav", 12000);
     writeSteadySound(folder + "/samples/kick soft.wav", 4000);
     writeSteadySound(folder + "/samples/snare.flac", 9000, SF_FORMAT_FLAC | SF_FORMAT_PCM_16);
-    writeText(folder + "/kit.sfz", R"(// a small drum kit
+    // Written as some editors write UTF-8: with a byte order mark.
+    writeText(folder + "/kit.sfz",
+              "\xEF\xBB\xBF"
+              R"(// a small drum kit
 #define $KICK 36
 <control> default_path=samples/
 <group> lovel=64 hivel=127
