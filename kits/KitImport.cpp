@@ -231,6 +231,8 @@ private:
         kit_.ignored = description.ignored;
         kit_.silent = description.silent;
         kit_.untransposed = description.untransposed;
+        if (description.sounds.empty())
+            throw EKitImportError(kitFileMessage(kitFile_, 0, "no instrument of the kit has a sample"));
         if (static_cast<int>(description.sounds.size()) > kMaxKitSounds)
             throw EKitImportError(
                 kitFileMessage(kitFile_, 0,

@@ -46,7 +46,7 @@ bool isImportableKit(const std::string& path);
 // that players can open them; without one an archive is unpacked to a
 // folder of its own that is removed again.  EKitImportError naming the kit
 // file, and the line where there is one: damaged XML or archive, an SFZ
-// with no regions, a missing sample, a sample path that leaves the kit's
+// with no regions, a kit without a sample, a missing sample, a sample path that leaves the kit's
 // folder, more than kMaxKitSounds sounds, a sample that is no sound a kit
 // can hold.
 ImportedKit importKit(const std::string& path, const std::string& workingFolder = {});
