@@ -2,7 +2,7 @@
 
 #include "common/Files.h"
 #include "common/Numbers.h"
-#include "kits/KitFile.h"
+#include "kits/KitImport.h"
 #include "library/PatternFile.h"
 #include "render/PanningFile.h"
 #include "render/SlotFiles.h"
@@ -26,7 +26,7 @@ std::string inFolder(const std::string& workingFolder, const std::string& name)
 std::vector<KitSound> loadKit(const std::string& path, const std::string& workingFolder)
 {
     TWaveCollection kit;
-    loadKitFile(path, kit);
+    loadAnyKitFile(path, kit);
     // Pans come from the settings file where there is one; without it the
     // kit keeps its own.
     const std::string panning = joinPath(workingFolder, "Panning.dat");
