@@ -193,7 +193,7 @@ void applyWorkState(Forms& forms, const WorkState& state)
     TSequence& s = *forms.Sequence;
     putBackSnapshot(s, state.work);
     // The tempo as a pattern load sets it: the step interval and the box.
-    const int d = roundHalfEvenInt(s.Delay.Value());
+    const int d = s.CurrentPattern().tempo();
     s.StepInterval = 2 * d;
     s.Label6.setCaption(tempoReadout(d));
 
@@ -264,8 +264,7 @@ WorkState fromLines(const std::vector<std::string>& lines)
     if (parsed.ec != std::errc() || parsed.ptr != tempo.data() + tempo.size() || !std::isfinite(work.tempo))
         in.fail("\"" + tempo + "\" is not a tempo");
     // The pattern's tempo is the knob's, as the knob would clamp and round it.
-    work.pattern.setTempo(
-        roundHalfEvenInt(std::clamp<double>(work.tempo, music::Pattern::kTempoMin, music::Pattern::kTempoMax)));
+    work.pattern.setTempo(knobTempo(work.tempo));
     work.pattern.setLoops(in.keyedNumber("loops", -kMaxNumber, kMaxNumber, "a loop count"));
     const int entries = in.keyedNumber("playlist", 0, kMaxNumber, "a number of entries");
     for (int i = 0; i < entries; ++i) {

@@ -145,10 +145,10 @@ void TSequence::LoadPattern(const std::string& name)
     if (fault)
         std::rethrow_exception(fault);
 
-    const int d = roundHalfEvenInt(Delay.Value());
+    const int d = pattern_.tempo();
     StepInterval = 2 * d;
     Label6.setCaption(tempoReadout(d));
-    Edit2.setText(StringGrid1.cell(0, 0));
+    Edit2.setText(pattern_.name());
     MusicPad.clear();
     LoadedPatternName = name;
 }

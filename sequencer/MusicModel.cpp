@@ -66,10 +66,10 @@ music::Timeline TSequence::BuildPlaySequence(int start, const music::TimelineRul
         ShowPattern(pattern, length + 3);
         Delay.SetValue(pattern.tempo());
         Loop.setValue(pattern.loops());
-        const int d = roundHalfEvenInt(Delay.Value());
+        const int d = pattern_.tempo();
         StepInterval = 2 * d;
         Label6.setCaption(tempoReadout(d));
-        Edit2.setText(StringGrid1.cell(0, 0));
+        Edit2.setText(pattern_.name());
         LoadedPatternName = name;
 
         // A play list too long to play is refused by the timeline as soon as

@@ -2,10 +2,7 @@
 
 #include "common/Files.h"
 #include "common/HandlerGuard.h"
-#include "common/Numbers.h"
 #include "sound/DXSound.h"
-
-#include <algorithm>
 
 namespace dt {
 
@@ -34,10 +31,7 @@ TSequence::TSequence(Forms& forms_, QObject* parent)
 {
     // The knob and the loops box write the pattern before anyone else
     // hears of their change: a listener reads the pattern as it now is.
-    connect(&Delay, &TBJKnob::repaintRequested, this, [this] {
-        pattern_.setTempo(
-            roundHalfEvenInt(std::clamp<double>(Delay.Value(), music::Pattern::kTempoMin, music::Pattern::kTempoMax)));
-    });
+    connect(&Delay, &TBJKnob::repaintRequested, this, [this] { pattern_.setTempo(knobTempo(Delay.Value())); });
     connect(&Loop, &ControlModel::changed, this, [this] { pattern_.setLoops(Loop.value()); });
     window.setStayOnTop(true);
     centreOnScreen(window, forms.screenWidth, forms.screenHeight);

@@ -294,6 +294,9 @@ private:
 
 // The readout of the tempo box for a step delay d: 7200 / d rounded.
 std::string tempoReadout(int stepDelay);
+// The pattern's tempo for a tempo knob's value: rounded, halves to even,
+// within the knob's range.
+int knobTempo(double value);
 
 // The length and time texts of a TimeBar entry ("16 | 4" gives "16", "4").
 std::string timeBarLength(const std::string& entry);
