@@ -8,6 +8,7 @@
 #include "kits/KitImport.h"
 #include "kits/KitMaker.h"
 #include "library/PatternFile.h"
+#include "music/PatternFormat.h"
 #include "samples/ExtraSamples.h"
 #include "samples/SampleEditor.h"
 #include "sequencer/Sequencer.h"
@@ -82,10 +83,7 @@ std::string folderOf(const std::string& path)
 // A pattern file that would load: its length, grid block, tempo and loops.
 void checkPatternLines(const std::vector<std::string>& lines)
 {
-    const int length = patternfile::length(lines);
-    const size_t tempo = patternfile::tempoLine(length);
-    strToInt(patternfile::line(lines, tempo));
-    strToInt(patternfile::line(lines, tempo + 1));
+    music::readPatternToPlay(lines);
 }
 
 void openPattern(TSequence& s, const std::string& path)

@@ -24,43 +24,18 @@ TAudioFileStream* slotStream(const Forms& forms, int slot)
     return forms.MainForm ? forms.MainForm->SampleStreams[static_cast<size_t>(slot)].get() : nullptr;
 }
 
-void applyGrid(TSequence& s, const WorkState& state)
+// The grid rows a state's text holds: every row shown, the extra row
+// pattern files carry, and any hidden row that still holds text (a longer
+// pattern's steps come back when the length grows).
+int storedRows(const WorkSnapshot& work)
 {
-    // The name box writes cell (0, 0) as typing does; the cells that follow
-    // put back whatever that cell held, which may differ from the box.
-    s.Edit2.setText(state.name);
-    GridModel& grid = s.StringGrid1;
-    grid.setRowCount(state.rowCount);
-    const int stored = static_cast<int>(state.cells.size()) / WorkState::kColumns;
-    static const std::string empty;
-    for (int row = 0; row < grid.capacityRows(); ++row)
+    const int capacity = TSequence::GridCapacityRows;
+    const int shown = std::min(capacity, work.rows + 1);
+    for (int row = capacity - 1; row >= shown; --row)
         for (int column = 0; column < WorkState::kColumns; ++column)
-            grid.setCell(column, row,
-                         row < stored
-                             ? state.cells[static_cast<size_t>(row) * WorkState::kColumns + static_cast<size_t>(column)]
-                             : empty);
-    // Tempo as a pattern load sets it: the knob, the step interval, the box.
-    s.Delay.SetValue(state.tempo);
-    const int d = roundHalfEvenInt(s.Delay.Value());
-    s.StepInterval = 2 * d;
-    s.Label6.setCaption(tempoReadout(d));
-    s.Loop.setValue(state.loops);
-}
-
-void applyPlayList(ListModel& list, const std::vector<PlayListEntry>& entries)
-{
-    bool same = list.count() == static_cast<int>(entries.size());
-    for (int i = 0; same && i < list.count(); ++i)
-        same = list.item(i) == entries[static_cast<size_t>(i)].name;
-    if (!same) {
-        std::vector<std::string> names;
-        names.reserve(entries.size());
-        for (const auto& entry : entries)
-            names.push_back(entry.name);
-        list.assignItems(std::move(names));
-    }
-    for (int i = 0; i < list.count(); ++i)
-        list.setChecked(i, entries[static_cast<size_t>(i)].checked);
+            if (!patternGridText(work.pattern, column, row).empty())
+                return row + 1;
+    return shown;
 }
 
 // Sets one slot; reopens its sound only when it is another file, so that
@@ -192,28 +167,7 @@ WorkState captureWorkState(const Forms& forms)
     const TSequence* s = forms.Sequence;
     if (!s)
         return state;
-    const GridModel& grid = s->StringGrid1;
-    state.rowCount = grid.rowCount();
-    int rows = std::min(grid.capacityRows(), grid.rowCount() + 1);
-    for (int row = grid.capacityRows() - 1; row >= rows; --row) {
-        bool holdsText = false;
-        for (int column = 0; column < WorkState::kColumns && !holdsText; ++column)
-            holdsText = !grid.cell(column, row).empty();
-        if (holdsText) {
-            rows = row + 1;
-            break;
-        }
-    }
-    state.cells.reserve(static_cast<size_t>(rows) * WorkState::kColumns);
-    for (int row = 0; row < rows; ++row)
-        for (int column = 0; column < WorkState::kColumns; ++column)
-            state.cells.push_back(grid.cell(column, row));
-    state.name = s->Edit2.text();
-    state.tempo = s->Delay.Value();
-    state.loops = s->Loop.value();
-    state.playList.reserve(static_cast<size_t>(s->SongList.count()));
-    for (int i = 0; i < s->SongList.count(); ++i)
-        state.playList.push_back({s->SongList.item(i), s->SongList.checked(i)});
+    state.work = takeSnapshot(*s);
     if (forms.MainForm) {
         state.sampleSlots.reserve(TMainForm::SlotCount);
         for (int slot = 1; slot <= TMainForm::SlotCount; ++slot) {
@@ -237,8 +191,11 @@ void applyWorkState(Forms& forms, const WorkState& state)
     if (!forms.Sequence)
         return;
     TSequence& s = *forms.Sequence;
-    applyGrid(s, state);
-    applyPlayList(s.SongList, state.playList);
+    putBackSnapshot(s, state.work);
+    // The tempo as a pattern load sets it: the step interval and the box.
+    const int d = s.CurrentPattern().tempo();
+    s.StepInterval = 2 * d;
+    s.Label6.setCaption(tempoReadout(d));
 
     std::optional<std::string> failure;
     const int slotCount = std::min<int>(static_cast<int>(state.sampleSlots.size()), TMainForm::SlotCount);
@@ -260,18 +217,23 @@ void applyWorkState(Forms& forms, const WorkState& state)
 std::vector<std::string> toLines(const WorkState& state)
 {
     std::vector<std::string> lines;
-    lines.reserve(state.cells.size() + state.playList.size() + 2 * state.sampleSlots.size() + 12);
+    const WorkSnapshot& work = state.work;
+    const int rows = storedRows(work);
+    const auto& playList = work.playList.entries;
+    lines.reserve(static_cast<size_t>(rows) * WorkState::kColumns + playList.size() + 2 * state.sampleSlots.size()
+                  + 12);
     lines.push_back(kFormatLine);
-    lines.push_back("rows " + intToStr(state.rowCount));
-    lines.push_back("cells " + intToStr(static_cast<int64_t>(state.cells.size() / WorkState::kColumns)));
-    for (const auto& cell : state.cells)
-        lines.push_back(escape(cell));
-    lines.push_back("name " + escape(state.name));
-    lines.push_back("tempo " + doubleText(state.tempo));
-    lines.push_back("loops " + intToStr(state.loops));
-    lines.push_back("playlist " + intToStr(static_cast<int64_t>(state.playList.size())));
-    for (const auto& entry : state.playList)
-        lines.push_back((entry.checked ? "[x] " : "[ ] ") + escape(entry.name));
+    lines.push_back("rows " + intToStr(work.rows));
+    lines.push_back("cells " + intToStr(rows));
+    for (int row = 0; row < rows; ++row)
+        for (int column = 0; column < WorkState::kColumns; ++column)
+            lines.push_back(escape(patternGridText(work.pattern, column, row)));
+    lines.push_back("name " + escape(work.nameBox));
+    lines.push_back("tempo " + doubleText(work.tempo));
+    lines.push_back("loops " + intToStr(work.pattern.loops()));
+    lines.push_back("playlist " + intToStr(static_cast<int64_t>(playList.size())));
+    for (const auto& entry : playList)
+        lines.push_back((entry.ticked ? "[x] " : "[ ] ") + escape(entry.name));
     lines.push_back("slots " + intToStr(static_cast<int64_t>(state.sampleSlots.size())));
     for (const auto& slot : state.sampleSlots) {
         lines.push_back(escape(slot.fileName));
@@ -290,24 +252,27 @@ WorkState fromLines(const std::vector<std::string>& lines)
     WorkState state;
     constexpr int kMaxRows = TSequence::GridCapacityRows;
     constexpr int kMaxNumber = 2147483647;
-    state.rowCount = in.keyedNumber("rows", 0, kMaxRows, "a row count");
+    WorkSnapshot& work = state.work;
+    work.rows = in.keyedNumber("rows", 0, kMaxRows, "a row count");
     const int stored = in.keyedNumber("cells", 0, kMaxRows, "a number of rows");
-    state.cells.reserve(static_cast<size_t>(stored) * WorkState::kColumns);
-    for (int i = 0; i < stored * WorkState::kColumns; ++i)
-        state.cells.push_back(in.unescape(in.next("a cell")));
-    state.name = in.unescape(in.keyed("name"));
+    for (int row = 0; row < stored; ++row)
+        for (int column = 0; column < WorkState::kColumns; ++column)
+            setPatternGridText(work.pattern, column, row, in.unescape(in.next("a cell")));
+    work.nameBox = in.unescape(in.keyed("name"));
     const std::string tempo = in.keyed("tempo");
-    const auto parsed = std::from_chars(tempo.data(), tempo.data() + tempo.size(), state.tempo);
-    if (parsed.ec != std::errc() || parsed.ptr != tempo.data() + tempo.size() || !std::isfinite(state.tempo))
+    const auto parsed = std::from_chars(tempo.data(), tempo.data() + tempo.size(), work.tempo);
+    if (parsed.ec != std::errc() || parsed.ptr != tempo.data() + tempo.size() || !std::isfinite(work.tempo))
         in.fail("\"" + tempo + "\" is not a tempo");
-    state.loops = in.keyedNumber("loops", -kMaxNumber, kMaxNumber, "a loop count");
+    // The pattern's tempo is the knob's, as the knob would clamp and round it.
+    work.pattern.setTempo(knobTempo(work.tempo));
+    work.pattern.setLoops(in.keyedNumber("loops", -kMaxNumber, kMaxNumber, "a loop count"));
     const int entries = in.keyedNumber("playlist", 0, kMaxNumber, "a number of entries");
     for (int i = 0; i < entries; ++i) {
         const std::string& line = in.next("a play-list entry");
         const bool checked = line.compare(0, 4, "[x] ") == 0;
         if (!checked && line.compare(0, 4, "[ ] ") != 0)
             in.fail("a play-list entry must start with \"[ ] \" or \"[x] \"");
-        state.playList.push_back({in.unescape(line.substr(4)), checked});
+        work.playList.entries.push_back({in.unescape(line.substr(4)), checked});
     }
     const int slotCount = in.keyedNumber("slots", 0, TMainForm::SlotCount, "a number of slots from 0 to 32");
     for (int i = 0; i < slotCount; ++i) {

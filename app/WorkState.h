@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Errors.h"
+#include "sequencer/WorkSnapshot.h"
 
 #include <string>
 #include <vector>
@@ -9,9 +10,9 @@ namespace dt {
 
 struct Forms;
 
-// Everything a person makes that no file holds by itself: the pattern in
-// the grid (with its name box, tempo and loops), the play list with its
-// check marks, and the sample slots' sounds and settings.  Taking it is
+// Everything a person makes that no file holds by itself: the main
+// window's work (the pattern with its name box, tempo and loops, the play
+// list with its check marks) and the sample slots' sounds and settings.  Taking it is
 // cheap enough to do after every action; putting it back is exact, so that
 // captureWorkState(applyWorkState(x)) gives x again.
 struct SlotState {
@@ -24,23 +25,9 @@ struct SlotState {
     bool operator==(const SlotState&) const = default;
 };
 
-struct PlayListEntry {
-    std::string name;
-    bool checked = false;
-    bool operator==(const PlayListEntry&) const = default;
-};
-
 struct WorkState {
     static constexpr int kColumns = 7;
-    int rowCount = 0;
-    // The grid's cells row by row, seven a row, for every row shown, the
-    // extra row pattern files carry, and any hidden row that still holds
-    // text (a longer pattern's steps come back when the length grows).
-    std::vector<std::string> cells;
-    std::string name; // the name box, which may differ from cell (0, 0)
-    double tempo = 0; // the tempo knob's value
-    int loops = 1;
-    std::vector<PlayListEntry> playList;
+    WorkSnapshot work;
     std::vector<SlotState> sampleSlots; // slot 1 first; empty without a sample editor
     bool operator==(const WorkState&) const = default;
 };

@@ -144,8 +144,8 @@ int main(int argc, char** argv)
         const double text = medianMs(runs, [&] { dt::toLines(state); });
         report("take the work", capture, "its text", text);
         dt::WorkState other = state;
-        other.cells[7 * 10 + 3] = "";
-        other.playList.pop_back();
+        dt::setPatternGridText(other.work.pattern, 3, 10, "");
+        other.work.playList.entries.pop_back();
         const double apply = medianMs(runs,
                                       [&] {
                                           dt::applyWorkState(program.forms, other);

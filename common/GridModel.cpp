@@ -34,11 +34,10 @@ void GridModel::setFixed(int columns, int rows)
     emit changed();
 }
 
-const std::string& GridModel::cell(int column, int row) const
+std::string GridModel::cell(int column, int row) const
 {
-    static const std::string empty;
     if (column < 0 || column >= columns_ || row < 0 || row >= capacity_)
-        return empty;
+        return {};
     return cells_[static_cast<size_t>(row) * static_cast<size_t>(columns_) + static_cast<size_t>(column)];
 }
 

@@ -29,8 +29,9 @@ public:
     void setFixed(int columns, int rows);
 
     // Reading outside the table gives "", writing outside it does nothing.
-    const std::string& cell(int column, int row) const;
-    void setCell(int column, int row, const std::string& text);
+    // A grid that shows texts kept elsewhere overrides both.
+    virtual std::string cell(int column, int row) const;
+    virtual void setCell(int column, int row, const std::string& text);
 
     int col() const { return col_; }
     int row() const { return row_; }

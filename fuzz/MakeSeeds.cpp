@@ -1,12 +1,11 @@
 // Writes the seed corpora of the fuzz targets: files made by the program's
 // own writers, one folder per reader.  Usage: drumtide-fuzz-seeds FOLDER
 #include "common/Files.h"
-#include "common/GridModel.h"
 #include "common/Numbers.h"
 #include "common/Stream.h"
 #include "kits/KitFile.h"
-#include "library/PatternFile.h"
-#include "library/SongFile.h"
+#include "music/PatternFormat.h"
+#include "music/SongFormat.h"
 #include "render/WavAudio.h"
 #include "sound/Wave.h"
 #include "sound/WaveCollection.h"
@@ -130,9 +129,9 @@ void renderWavSeeds(const std::string& root)
     std::remove(path.c_str());
 }
 
-std::vector<SlotRecord> slotRecords()
+std::vector<music::SlotLine> slotRecords()
 {
-    std::vector<SlotRecord> records(patternfile::SlotCount, SlotRecord{"Blank.wav", 0, 0});
+    std::vector<music::SlotLine> records(music::kSlotCount, music::SlotLine{"Blank.wav", 0, 0});
     records[0] = {"Blank.wav", 22050, -500};
     records[1] = {"temp/sample2.wav", 44100, 1200};
     records[5] = {"/no/such/folder/sound.wav", 11025, 0};
@@ -143,37 +142,36 @@ void patternSeeds(const std::string& root)
 {
     const SeedFolder seeds(root, "pattern");
     for (int length : {16, 1, 64}) {
-        GridModel grid(7, 67);
-        grid.setCell(0, 0, "groove");
-        grid.setCell(1, 0, "Length:");
-        grid.setCell(2, 0, intToStr(length));
-        grid.setCell(3, 0, "Time:");
-        grid.setCell(4, 0, "4");
-        for (int c = 1; c <= 6; ++c)
-            grid.setCell(c, 1, "Channel:" + intToStr(c));
-        for (int row = 2; row < length + 2; ++row) {
-            grid.setCell(0, row, intToStr(row - 1) + ":" + intToStr((row - 2) % 4));
-            if (row % 2 == 0)
-                grid.setCell(1, row, "Kick      [ ]");
-            if (row % 4 == 0)
-                grid.setCell(2, row, "Sample2");
+        music::Pattern pattern;
+        pattern.setName("groove");
+        pattern.setHeaderText(2, intToStr(length));
+        for (int step = 1; step <= music::Pattern::kStepRows; ++step)
+            pattern.setStepLabel(step, step <= length ? intToStr(step) + ":" + intToStr((step - 1) % 4) : "");
+        for (int step = 1; step <= length; ++step) {
+            if (step % 2 == 1)
+                pattern.setCell(step, 1, music::Cell::fromText("Kick      [ ]"));
+            if (step % 4 == 3)
+                pattern.setCell(step, 2, music::Cell::slot(2));
         }
-        seeds.add("length" + intToStr(length) + ".pat", patternfile::write(grid, length, 55, 2, slotRecords()));
+        pattern.setTempo(55);
+        pattern.setLoops(2);
+        seeds.add("length" + intToStr(length) + ".pat", music::patternFileLines(pattern, slotRecords()));
     }
 }
 
 void songSeeds(const std::string& root)
 {
     const SeedFolder seeds(root, "song");
-    seeds.add("song.sng", songfile::write({"groove", "<Blank>", "fill", "groove"}, slotRecords()));
-    seeds.add("empty.sng", songfile::write({}, slotRecords()));
+    seeds.add("song.sng",
+              music::songFileLines(music::PlayList::of({"groove", "<Blank>", "fill", "groove"}), slotRecords()));
+    seeds.add("empty.sng", music::songFileLines({}, slotRecords()));
     // Older song files keep three lines a slot, with no pan.
     std::vector<std::string> old = {"groove"};
     int n = 1;
     for (const auto& slot : slotRecords()) {
         old.push_back("<*sam" + intToStr(n++));
-        old.push_back(slot.fileName);
-        old.push_back(intToStr(slot.frequency));
+        old.push_back(slot.file);
+        old.push_back(intToStr(slot.frequency.value_or(0)));
     }
     seeds.add("three-line.sng", old);
 }

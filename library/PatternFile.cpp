@@ -2,29 +2,11 @@
 
 #include "common/Errors.h"
 #include "common/Files.h"
-#include "common/GridModel.h"
 #include "common/Numbers.h"
 
 namespace dt {
 
 namespace patternfile {
-
-std::vector<std::string> write(const GridModel& grid, int length, int tempo, int loops,
-                               const std::vector<SlotRecord>& slotRecords)
-{
-    std::vector<std::string> lines;
-    lines.reserve(tempoLine(length) + 2 + 2 * static_cast<size_t>(SlotCount));
-    for (int row = 0; row <= length + 2; ++row)
-        for (int column = 0; column <= 6; ++column)
-            lines.push_back(grid.cell(column, row));
-    lines.push_back(intToStr(tempo));
-    lines.push_back(intToStr(loops));
-    for (const auto& slot : slotRecords) {
-        lines.push_back(slot.fileName);
-        lines.push_back(intToStr(slot.frequency));
-    }
-    return lines;
-}
 
 const std::string& line(const std::vector<std::string>& lines, size_t index)
 {

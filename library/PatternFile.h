@@ -5,26 +5,15 @@
 
 namespace dt {
 
-class GridModel;
-
-// One sample slot as pattern and song files record it.
-struct SlotRecord {
-    std::string fileName; // a full path, or "Blank.wav" for an empty slot
-    int frequency = 0;
-    int pan = 0;
-};
-
 // A pattern file, NAME.pat: the grid rows 0 .. N + 2 (seven cells each,
 // one line per cell), the tempo, the loop count, then file name and
-// frequency of each of the 32 sample slotRecords.  N is on line 2.
+// frequency of each of the 32 sample slots.  N is on line 2.  The music
+// model reads and writes it (music/PatternFormat.h); these are the pieces
+// the render's readers still take.
 namespace patternfile {
 
 constexpr int MaxLength = 64;
 constexpr int SlotCount = 32;
-
-// Lines of a pattern of `length` steps taken from the grid's cell store.
-std::vector<std::string> write(const GridModel& grid, int length, int tempo, int loops,
-                               const std::vector<SlotRecord>& slotRecords);
 
 // The step count on line 2, refused unless it is 1 .. 64.
 int length(const std::vector<std::string>& lines);

@@ -5,11 +5,13 @@
 #include "common/Numbers.h"
 #include "library/PatternFile.h"
 #include "library/Trash.h"
+#include "music/PatternFormat.h"
 #include "samples/ExtraSamples.h"
 #include "samples/SampleEditor.h"
 #include "sound/AudioStream.h"
 #include "sound/ConvertedSounds.h"
 
+#include <exception>
 #include <filesystem>
 
 namespace dt {
@@ -25,20 +27,21 @@ void TSequence::LoopChange()
         Loop.setValue(1);
 }
 
-std::vector<SlotRecord> TSequence::SlotRecords() const
+std::vector<music::SlotLine> TSequence::SlotLines() const
 {
-    std::vector<SlotRecord> slotRecords;
-    for (int i = 1; i <= patternfile::SlotCount; ++i) {
-        SlotRecord slot;
+    std::vector<music::SlotLine> lines;
+    for (int i = 1; i <= music::kSlotCount; ++i) {
+        music::SlotLine& slot = lines.emplace_back();
+        slot.frequency = 0;
+        slot.pan = 0;
         if (TAudioFileStream* stream = SlotStream(i)) {
             // A sound converted for playing is recorded by its own file.
-            slot.fileName = originalSoundFile(stream->FileName());
+            slot.file = originalSoundFile(stream->FileName());
             slot.frequency = stream->Frequency();
             slot.pan = stream->Pan();
         }
-        slotRecords.push_back(slot);
     }
-    return slotRecords;
+    return lines;
 }
 
 TAudioFileStream* TSequence::SlotStream(int slot) const
@@ -50,15 +53,16 @@ TAudioFileStream* TSequence::SlotStream(int slot) const
 
 void TSequence::BitBtn6Click()
 {
-    const std::string name = StringGrid1.cell(0, 0);
-    const int length = strToInt(StringGrid1.cell(2, 0));
+    const music::Pattern pattern = GridPattern();
+    const std::string name = pattern.name();
+    // A length that is not a number is refused before the name is asked for.
+    pattern.length();
     if (name.empty()) {
         dialogs().message("Name of pattern?", "NAME");
         return;
     }
     const std::string path = patternFilePath(WorkingFolder, name);
-    const int tempo = roundHalfEvenInt(Delay.Value());
-    const std::vector<std::string> lines = patternfile::write(StringGrid1, length, tempo, Loop.value(), SlotRecords());
+    const std::vector<std::string> lines = music::patternFileLines(pattern, SlotLines());
     // A name typed by mistake over another pattern's must not cost that
     // pattern: a copy of its file goes to the trash, from where it can be
     // taken back, and is taken out again when the file is not replaced.
@@ -96,46 +100,55 @@ void TSequence::SongListMouseDown()
 void TSequence::LoadPattern(const std::string& name)
 {
     const std::vector<std::string> lines = readLines(patternFilePath(WorkingFolder, name));
-    const int length = patternfile::length(lines);
-    // The whole grid block must be there before any cell changes.
-    patternfile::line(lines, patternfile::tempoLine(length) - 1);
-    StringGrid1.setRowCount(length + 2);
-    size_t at = 0;
-    for (int row = 0; row <= length + 2; ++row)
-        for (int column = 0; column <= 6; ++column)
-            StringGrid1.setCell(column, row, lines[at++]);
-    Delay.SetValue(strToInt(patternfile::line(lines, at++)));
-    Loop.setValue(strToInt(patternfile::line(lines, at)));
+    const music::Pattern before = GridPattern();
+    music::PatternFile file{before, {}};
+    // A damaged file still leaves what was read before its fault, as the
+    // file is taken in line by line: the grid, the tempo, the loops and the
+    // slots up to the one at fault.
+    std::exception_ptr fault;
+    try {
+        music::readPatternFile(lines, file);
+    } catch (...) {
+        fault = std::current_exception();
+    }
+    if (!fault || file.pattern != before) {
+        StringGrid1.setRowCount(file.pattern.length() + 2);
+        ReplacePattern(file.pattern);
+    }
+    if (!fault || file.pattern.tempo() != before.tempo())
+        Delay.SetValue(file.pattern.tempo());
+    if (!fault || file.pattern.loops() != before.loops())
+        Loop.setValue(file.pattern.loops());
 
-    for (int slot = 1; slot <= patternfile::SlotCount; ++slot) {
-        if (++at >= lines.size())
-            break;
-        const std::string& fileName = lines[at];
+    int slot = 0;
+    for (const music::SlotLine& line : file.sampleSlots) {
+        ++slot;
         TAudioFileStream* stream = SlotStream(slot);
-        if (!isBlankSlotFile(fileName)) {
+        if (!line.empty()) {
             if (stream)
-                openSoundFile(*stream, fileName, WorkingFolder);
-            const int frequency = strToInt(patternfile::line(lines, ++at));
+                openSoundFile(*stream, line.file, WorkingFolder);
+            if (!line.frequency)
+                break; // the slot at fault
             if (forms.MainForm)
-                forms.MainForm->BaseFrequencies[static_cast<size_t>(slot)] = frequency;
+                forms.MainForm->BaseFrequencies[static_cast<size_t>(slot)] = *line.frequency;
             if (stream)
-                stream->SetFrequency(frequency);
-        } else {
-            ++at;
+                stream->SetFrequency(*line.frequency);
         }
         if (stream && !stream->FileName().empty() && !isBlankSlotFile(stream->FileName())) {
-            const std::string caption = slotCaption(fileName);
+            const std::string caption = slotCaption(line.file);
             if (caption != "Blank" && forms.Samples)
                 forms.Samples->SetSlotCaption(slot, caption);
             if (forms.MainForm)
                 forms.MainForm->EnableSlotControls();
         }
     }
+    if (fault)
+        std::rethrow_exception(fault);
 
-    const int d = roundHalfEvenInt(Delay.Value());
+    const int d = pattern_.tempo();
     StepInterval = 2 * d;
     Label6.setCaption(tempoReadout(d));
-    Edit2.setText(StringGrid1.cell(0, 0));
+    Edit2.setText(pattern_.name());
     MusicPad.clear();
     LoadedPatternName = name;
 }

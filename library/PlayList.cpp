@@ -2,11 +2,14 @@
 
 #include "common/Files.h"
 #include "common/Numbers.h"
-#include "library/SongFile.h"
+#include "library/PatternFile.h"
+#include "music/SongFormat.h"
 #include "samples/ExtraSamples.h"
 #include "samples/SampleEditor.h"
 #include "sound/AudioStream.h"
 #include "sound/ConvertedSounds.h"
+
+#include <exception>
 
 namespace dt {
 
@@ -94,7 +97,7 @@ void TSequence::BitBtn9Click()
     if (!chosen || chosen->empty())
         return;
     BitBtn3.setEnabled(true);
-    writeLinesAtomic(*chosen, songfile::write(SongList.items(), SlotRecords()));
+    writeLinesAtomic(*chosen, music::songFileLines(PlayListModel(), SlotLines()));
     emit workSaved();
 }
 
@@ -109,44 +112,38 @@ void TSequence::BitBtn8Click()
     BitBtn3.setEnabled(true);
     const std::vector<std::string> lines = readLines(*chosen);
 
-    // The items read stay in the list also when the file ends before the
-    // sample section; they are handed over at once, not one by one.
-    size_t at = 0;
-    std::vector<std::string> items;
+    // A damaged file still leaves what was read before its fault: the
+    // play list, and the slots up to the line at fault.
+    music::SongFile song;
+    std::exception_ptr fault;
     try {
-        for (;; ++at) {
-            const std::string& line = patternfile::line(lines, at);
-            if (line.compare(0, 2, "<*") == 0)
-                break;
-            items.push_back(line);
-        }
+        music::readSongFile(lines, song);
     } catch (...) {
-        SongList.assignItems(std::move(items));
-        throw;
+        fault = std::current_exception();
     }
-    SongList.assignItems(std::move(items));
+    SongList.assignItems(song.playList.names());
 
-    for (int slot = 1; slot <= patternfile::SlotCount; ++slot) {
-        const std::string& fileName = patternfile::line(lines, ++at);
+    int slot = 0;
+    for (const music::SlotLine& line : song.sampleSlots) {
+        ++slot;
         TAudioFileStream* stream = SlotStream(slot);
         if (stream)
-            openSoundFile(*stream, fileName, WorkingFolder);
+            openSoundFile(*stream, line.file, WorkingFolder);
         if (forms.Samples)
-            forms.Samples->SetSlotCaption(slot, slotCaption(fileName));
-        const int frequency = strToInt(patternfile::line(lines, ++at));
+            forms.Samples->SetSlotCaption(slot, slotCaption(line.file));
+        if (!line.frequency)
+            break; // the slot at fault
         if (stream)
-            stream->SetFrequency(frequency);
-        if (!isBlankSlotFile(fileName) && forms.MainForm) {
+            stream->SetFrequency(*line.frequency);
+        if (!isBlankSlotFile(line.file) && forms.MainForm) {
             forms.MainForm->EnableSlotControls();
-            forms.MainForm->ShowFrequency(frequency);
+            forms.MainForm->ShowFrequency(*line.frequency);
         }
-        if (patternfile::line(lines, ++at) == "//") {
-            const int pan = strToInt(patternfile::line(lines, ++at));
-            if (stream)
-                stream->SetPan(pan);
-            ++at;
-        }
+        if (line.pan && stream)
+            stream->SetPan(*line.pan);
     }
+    if (fault)
+        std::rethrow_exception(fault);
 }
 
 } // namespace dt

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sequencer/WorkSnapshot.h"
+
 #include <deque>
 #include <functional>
 #include <string>
@@ -9,26 +11,18 @@ namespace dt {
 
 class TSequence;
 
-// What undo and redo bring back: the pattern in the grid (every cell of
-// its rows, the name, the tempo knob, the loop count) and the play list.
-// Files are never part of it: undoing a load brings back the grid as it
-// was, it does not unsave a file.
+// What undo and redo bring back: the work as one snapshot, and the tempo
+// as the window showed and used it.  Files are never part of it: undoing a
+// load brings back the grid as it was, it does not unsave a file.
 struct EditState {
-    int rows = 0;
-    std::vector<std::string> cells;
-    std::string name;
-    double tempo = 0;
-    int loops = 0;
-    std::vector<std::string> playList;
-    std::vector<bool> ticks;
-    // The tempo as the window showed and used it: the readout follows the
-    // knob one mouse movement behind, so it is kept, not worked out again.
-    // Changes to these alone make no step.
+    WorkSnapshot work;
+    // The readout follows the knob one mouse movement behind, so it is
+    // kept, not worked out again.  Changes to these alone make no step.
     int stepDelay = 0;
     int stepInterval = 0;
     std::string readout;
 
-    bool sameEdits(const EditState& other) const;
+    bool sameEdits(const EditState& other) const { return work == other.work; }
 };
 
 EditState captureEdits(const TSequence& s);

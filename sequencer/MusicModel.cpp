@@ -7,23 +7,6 @@
 
 namespace dt {
 
-music::Pattern TSequence::GridPattern() const
-{
-    music::Pattern pattern;
-    for (int column = 0; column < music::Pattern::kColumns; ++column) {
-        pattern.setHeaderText(column, StringGrid1.cell(column, 0));
-        pattern.setChannelText(column, StringGrid1.cell(column, 1));
-    }
-    for (int step = 1; step <= music::Pattern::kStepRows; ++step) {
-        pattern.setStepLabel(step, StringGrid1.cell(0, step + 1));
-        for (int channel = 1; channel <= music::Pattern::kChannels; ++channel)
-            pattern.setCell(step, channel, music::Cell::fromText(StringGrid1.cell(channel, step + 1)));
-    }
-    pattern.setTempo(roundHalfEvenInt(Delay.Value()));
-    pattern.setLoops(Loop.value());
-    return pattern;
-}
-
 void TSequence::ShowPattern(const music::Pattern& pattern, int rows)
 {
     for (int column = 0; column < music::Pattern::kColumns; ++column) {
@@ -35,6 +18,14 @@ void TSequence::ShowPattern(const music::Pattern& pattern, int rows)
         for (int channel = 1; channel <= music::Pattern::kChannels; ++channel)
             StringGrid1.setCell(channel, step + 1, pattern.cell(step, channel).text());
     }
+}
+
+void TSequence::ReplacePattern(const music::Pattern& pattern)
+{
+    if (pattern == pattern_)
+        return;
+    pattern_ = pattern;
+    StringGrid1.patternReplaced();
 }
 
 music::Kit TSequence::KitModel() const
@@ -56,7 +47,10 @@ music::Kit TSequence::KitModel() const
 
 music::PlayList TSequence::PlayListModel() const
 {
-    return music::PlayList::of(SongList.items());
+    music::PlayList playList = music::PlayList::of(SongList.items());
+    for (int i = 0; i < SongList.count(); ++i)
+        playList.entries[static_cast<size_t>(i)].ticked = SongList.checked(i);
+    return playList;
 }
 
 music::Timeline TSequence::BuildPlaySequence(int start, const music::TimelineRules& rules)
@@ -72,10 +66,10 @@ music::Timeline TSequence::BuildPlaySequence(int start, const music::TimelineRul
         ShowPattern(pattern, length + 3);
         Delay.SetValue(pattern.tempo());
         Loop.setValue(pattern.loops());
-        const int d = roundHalfEvenInt(Delay.Value());
+        const int d = pattern_.tempo();
         StepInterval = 2 * d;
         Label6.setCaption(tempoReadout(d));
-        Edit2.setText(StringGrid1.cell(0, 0));
+        Edit2.setText(pattern_.name());
         LoadedPatternName = name;
 
         // A play list too long to play is refused by the timeline as soon as

@@ -29,6 +29,10 @@ void setCaption(LabelModel& label, const char* caption)
 TSequence::TSequence(Forms& forms_, QObject* parent)
     : TForm(forms_, "Drumtide Pro v6.0", 541, 501, true, parent), DXSound1(std::make_unique<TDXSound>(this))
 {
+    // The knob and the loops box write the pattern before anyone else
+    // hears of their change: a listener reads the pattern as it now is.
+    connect(&Delay, &TBJKnob::repaintRequested, this, [this] { pattern_.setTempo(knobTempo(Delay.Value())); });
+    connect(&Loop, &ControlModel::changed, this, [this] { pattern_.setLoops(Loop.value()); });
     window.setStayOnTop(true);
     centreOnScreen(window, forms.screenWidth, forms.screenHeight);
 

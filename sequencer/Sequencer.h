@@ -8,10 +8,12 @@
 #include "controls/SuperTimer.h"
 #include "library/PatternFile.h"
 #include "music/Pattern.h"
+#include "music/PatternFormat.h"
 #include "music/Song.h"
 #include "music/Timeline.h"
 #include "sequencer/CellSound.h"
 #include "sequencer/EditHistory.h"
+#include "sequencer/PatternGridModel.h"
 #include "sound/WaveCollection.h"
 
 #include <QPoint>
@@ -25,13 +27,17 @@ namespace dt {
 class TAudioFileStream;
 class TDXSound;
 
-// The main window "Drumtide Pro v6.0": it holds the one pattern (in its
-// grid), the instrument list of the current kit, the pattern library and
+// The main window "Drumtide Pro v6.0": it holds the one pattern (shown by
+// its grid, tempo knob, loops box and name box), the instrument list of the current kit, the pattern library and
 // play list, the two playback timers and the state shared by editing,
 // playback, files and rendering.  Its view only draws these models and
 // calls the handlers below.
 class TSequence : public TForm {
     Q_OBJECT
+    // The pattern the window shows and edits; the controls below are its
+    // views.  Before start-up writes its header every text is empty.
+    music::Pattern pattern_ = blankGridPattern();
+
 public:
     static constexpr int GridColumns = 7;
     // The longest pattern shows 66 rows (64 steps and two header rows); the
@@ -44,8 +50,8 @@ public:
     explicit TSequence(Forms& forms, QObject* parent = nullptr);
     ~TSequence() override;
 
-    // The pattern: StringGrid1 and the instrument list ComboBox1.
-    GridModel StringGrid1{GridColumns, GridCapacityRows};
+    // The pattern's grid and the instrument list ComboBox1.
+    PatternGridModel StringGrid1{pattern_};
     ListModel ComboBox1;
     ListModel TimeBar;
     LabelModel Label15; // "Time/Bar"
@@ -181,7 +187,7 @@ public:
     // copy of that pattern's file in the trash first.
     std::string LoadedPatternName;
     // Each sample slot's file, frequency and pan as files record them.
-    std::vector<SlotRecord> SlotRecords() const;
+    std::vector<music::SlotLine> SlotLines() const;
     TAudioFileStream* SlotStream(int slot) const;
 
     // Play list and song files.
@@ -253,13 +259,18 @@ signals:
     void openUrlRequested(const QString& target, bool localFile);
 
 public:
-    // The window's music as plain values: the grid with the tempo knob and
-    // the loops box, the current kit's names and pans, the play list.
-    music::Pattern GridPattern() const;
+    // The window's music as plain values: the pattern the grid, the tempo
+    // knob and the loops box show, the current kit's names and pans, the
+    // play list with its ticks.
+    music::Pattern GridPattern() const { return pattern_; }
+    const music::Pattern& CurrentPattern() const { return pattern_; }
     music::Kit KitModel() const;
     music::PlayList PlayListModel() const;
     // Shows a pattern's texts in the grid's first `rows` rows.
     void ShowPattern(const music::Pattern& pattern, int rows);
+    // Takes a whole pattern: every step, shown or hidden, and the texts
+    // around them.  The knob and the loops box are the caller's to set.
+    void ReplacePattern(const music::Pattern& pattern);
 
     // What a cell's text plays.
     CellSound ResolveCell(const std::string& text) const;
@@ -283,6 +294,9 @@ private:
 
 // The readout of the tempo box for a step delay d: 7200 / d rounded.
 std::string tempoReadout(int stepDelay);
+// The pattern's tempo for a tempo knob's value: rounded, halves to even,
+// within the knob's range.
+int knobTempo(double value);
 
 // The length and time texts of a TimeBar entry ("16 | 4" gives "16", "4").
 std::string timeBarLength(const std::string& entry);

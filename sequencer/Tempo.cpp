@@ -2,6 +2,8 @@
 
 #include "common/Numbers.h"
 
+#include <algorithm>
+
 namespace dt {
 
 std::string tempoReadout(int stepDelay)
@@ -11,9 +13,14 @@ std::string tempoReadout(int stepDelay)
     return intToStr(roundHalfEven(7200.0 / stepDelay));
 }
 
+int knobTempo(double value)
+{
+    return roundHalfEvenInt(std::clamp<double>(value, music::Pattern::kTempoMin, music::Pattern::kTempoMax));
+}
+
 void TSequence::DelayChange()
 {
-    StepDelay = roundHalfEvenInt(Delay.Value());
+    StepDelay = pattern_.tempo();
     StepInterval = 2 * StepDelay;
     if (PerPatternSpeed)
         DXTimer1.SetInterval(static_cast<uint16_t>(StepInterval));

@@ -3,7 +3,7 @@
 #include "app/OpenFiles.h"
 #include "common/Errors.h"
 #include "common/Files.h"
-#include "library/SongFile.h"
+#include "music/SongFormat.h"
 #include "samples/ExtraSamples.h"
 
 #include <gtest/gtest.h>
@@ -43,9 +43,10 @@ protected:
 TEST_F(OpenFilesTest, ASongOpensAsOpenSongWould)
 {
     tuneSlot(1);
-    std::vector<SlotRecord> records = s->SlotRecords();
-    records[0].pan = 1200;
-    writeLinesAtomic(elsewhere.file("song.sng"), songfile::write({"intro", "verse", "intro"}, records));
+    std::vector<music::SlotLine> slotLines = s->SlotLines();
+    slotLines[0].pan = 1200;
+    writeLinesAtomic(elsewhere.file("song.sng"),
+                     music::songFileLines(music::PlayList::of({"intro", "verse", "intro"}), slotLines));
     s->SongList.assignItems({"old"});
     dialogs.openRequests.clear();
     openFile(program.forms, elsewhere.file("song.sng"));
@@ -61,7 +62,7 @@ TEST_F(OpenFilesTest, APatternInTheFolderLoadsIntoTheGrid)
     const WorkState saved = capture();
     s->BitBtn7Click();
     openFile(program.forms, folder.file("beat.pat"));
-    EXPECT_EQ(capture().cells, saved.cells);
+    EXPECT_EQ(capture().work.pattern, saved.work.pattern);
     EXPECT_EQ(s->Loop.value(), 2);
 }
 

@@ -135,7 +135,7 @@ TEST_F(RestorePointTest, AnUnaskedEndKeepsTheWorkAndWritesTheSettings)
     program.endUnasked();
     point().endCleanly();
     ASSERT_TRUE(written());
-    EXPECT_EQ(fromLines(readLines(folder.file("temp/restore-point.txt"))).name, "unasked");
+    EXPECT_EQ(fromLines(readLines(folder.file("temp/restore-point.txt"))).work.nameBox, "unasked");
     EXPECT_EQ(readLines(folder.file("Panning.dat")).size(), 19u);
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_TRUE(dialogs.errors.empty());

@@ -43,7 +43,7 @@ TEST_F(WorkStateTest, PutsBackGridPlayListAndSlotsExactly)
     s->TimeBar.setText("64 | 16");
     s->TimeBarChange();
     s->BitBtn13Click();
-    EXPECT_EQ(s->StringGrid1.cell(6, 65), made.cells[static_cast<size_t>(65 * 7 + 6)]);
+    EXPECT_EQ(s->StringGrid1.cell(6, 65), patternGridText(made.work.pattern, 6, 65));
     EXPECT_FALSE(s->StringGrid1.cell(6, 65).empty());
 }
 
@@ -124,8 +124,8 @@ TEST_F(WorkStateTest, ASoundThatIsGoneFailsOnlyItsSlot)
         EXPECT_NE(std::string(error.what()).find("gone.wav"), std::string::npos) << error.what();
     }
     const WorkState now = capture();
-    EXPECT_EQ(now.cells, made.cells);
-    EXPECT_EQ(now.name, "kept");
+    EXPECT_EQ(now.work.pattern, made.work.pattern);
+    EXPECT_EQ(now.work.nameBox, "kept");
     EXPECT_EQ(now.sampleSlots[3], made.sampleSlots[3]);
 }
 

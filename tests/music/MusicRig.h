@@ -1,6 +1,8 @@
 #pragma once
 
 #include "common/Files.h"
+#include "common/GridModel.h"
+#include "common/Numbers.h"
 #include "library/PatternFile.h"
 #include "music/PatternFormat.h"
 #include "music/Song.h"
@@ -33,6 +35,49 @@ inline music::PatternSource folderPatterns(const std::string& workingFolder)
     return [workingFolder](const std::string& name) {
         return music::readPatternToPlay(readLines(patternFilePath(workingFolder, name)));
     };
+}
+
+// One sample slot as the files record it, for the reference writers below.
+struct SlotRecord {
+    std::string fileName;
+    int frequency = 0;
+    int pan = 0;
+};
+
+// The pattern file's layout written straight from a grid, one cell a line,
+// as the program wrote it before the model: what the model's writer must
+// match byte for byte.
+inline std::vector<std::string> gridPatternLines(const GridModel& grid, int length, int tempo, int loops,
+                                                 const std::vector<SlotRecord>& slotRecords)
+{
+    std::vector<std::string> lines;
+    for (int row = 0; row <= length + 2; ++row)
+        for (int column = 0; column <= 6; ++column)
+            lines.push_back(grid.cell(column, row));
+    lines.push_back(intToStr(tempo));
+    lines.push_back(intToStr(loops));
+    for (const auto& slot : slotRecords) {
+        lines.push_back(slot.fileName);
+        lines.push_back(intToStr(slot.frequency));
+    }
+    return lines;
+}
+
+// The song file's layout written straight from the play list's names, as
+// the program wrote it before the model.
+inline std::vector<std::string> plainSongLines(const std::vector<std::string>& items,
+                                               const std::vector<SlotRecord>& slotRecords)
+{
+    std::vector<std::string> lines = items;
+    int i = 1;
+    for (const auto& slot : slotRecords) {
+        lines.push_back("<*sam" + intToStr(i++));
+        lines.push_back(slot.fileName);
+        lines.push_back(intToStr(slot.frequency));
+        lines.push_back("//");
+        lines.push_back(intToStr(slot.pan));
+    }
+    return lines;
 }
 
 // A file's text with every CR LF turned into the given line end.

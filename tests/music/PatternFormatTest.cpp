@@ -5,7 +5,6 @@
 #include "common/Errors.h"
 #include "common/Files.h"
 #include "common/GridModel.h"
-#include "library/PatternFile.h"
 #include "music/PatternFormat.h"
 #include "render/RenderPlan.h"
 #include "sound/Wave.h"
@@ -45,7 +44,8 @@ struct PatternCase {
     std::vector<GridEdit> edits;
     int tempo = 60;
     int loops = 1;
-    std::vector<SlotRecord> sampleSlots = std::vector<SlotRecord>(32, SlotRecord{"Blank.wav", 44100, 0});
+    std::vector<test::SlotRecord> sampleSlots =
+        std::vector<test::SlotRecord>(32, test::SlotRecord{"Blank.wav", 44100, 0});
 };
 
 std::string label(int step, int time)
@@ -93,10 +93,10 @@ Pattern modelOf(const PatternCase& c)
     return pattern;
 }
 
-std::vector<music::SlotLine> slotLinesOf(const std::vector<SlotRecord>& records)
+std::vector<music::SlotLine> slotLinesOf(const std::vector<test::SlotRecord>& records)
 {
     std::vector<music::SlotLine> lines;
-    for (const SlotRecord& record : records)
+    for (const test::SlotRecord& record : records)
         lines.push_back({record.fileName, record.frequency, std::nullopt});
     return lines;
 }
@@ -171,7 +171,8 @@ TEST(PatternFormat, WritesTheBytesOfTodaysWriter)
         SCOPED_TRACE(c.what);
         GridModel grid(7, 67);
         fillGrid(grid, c);
-        const std::string today = joinLinesCrLf(patternfile::write(grid, c.length, c.tempo, c.loops, c.sampleSlots));
+        const std::string today =
+            joinLinesCrLf(test::gridPatternLines(grid, c.length, c.tempo, c.loops, c.sampleSlots));
         const std::string model = joinLinesCrLf(music::patternFileLines(modelOf(c), slotLinesOf(c.sampleSlots)));
         EXPECT_EQ(model, today);
     }
@@ -183,7 +184,8 @@ TEST(PatternFormat, ReadingAndWritingKeepsTheBytesWhateverTheLineEnds)
         SCOPED_TRACE(c.what);
         GridModel grid(7, 67);
         fillGrid(grid, c);
-        const std::string bytes = joinLinesCrLf(patternfile::write(grid, c.length, c.tempo, c.loops, c.sampleSlots));
+        const std::string bytes =
+            joinLinesCrLf(test::gridPatternLines(grid, c.length, c.tempo, c.loops, c.sampleSlots));
         for (const char* end : {"\r\n", "\n", "\r"}) {
             music::PatternFile read;
             music::readPatternFile(splitLines(test::withLineEnds(bytes, end)), read);

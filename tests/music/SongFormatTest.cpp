@@ -4,7 +4,6 @@
 
 #include "common/Errors.h"
 #include "common/Files.h"
-#include "library/SongFile.h"
 #include "music/SongFormat.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +14,8 @@ namespace {
 struct SongCase {
     const char* what;
     std::vector<std::string> items;
-    std::vector<SlotRecord> sampleSlots = std::vector<SlotRecord>(32, SlotRecord{"Blank.wav", 44100, 0});
+    std::vector<test::SlotRecord> sampleSlots =
+        std::vector<test::SlotRecord>(32, test::SlotRecord{"Blank.wav", 44100, 0});
 };
 
 std::vector<SongCase> songCases()
@@ -32,10 +32,10 @@ std::vector<SongCase> songCases()
     return cases;
 }
 
-std::vector<music::SlotLine> slotLinesOf(const std::vector<SlotRecord>& records)
+std::vector<music::SlotLine> slotLinesOf(const std::vector<test::SlotRecord>& records)
 {
     std::vector<music::SlotLine> lines;
-    for (const SlotRecord& record : records)
+    for (const test::SlotRecord& record : records)
         lines.push_back({record.fileName, record.frequency, record.pan});
     return lines;
 }
@@ -44,7 +44,7 @@ TEST(SongFormat, WritesTheBytesOfTodaysWriterAndReadsThemBack)
 {
     for (const SongCase& c : songCases()) {
         SCOPED_TRACE(c.what);
-        const std::string today = joinLinesCrLf(songfile::write(c.items, c.sampleSlots));
+        const std::string today = joinLinesCrLf(test::plainSongLines(c.items, c.sampleSlots));
         const std::string model =
             joinLinesCrLf(music::songFileLines(music::PlayList::of(c.items), slotLinesOf(c.sampleSlots)));
         EXPECT_EQ(model, today);
@@ -108,7 +108,7 @@ TEST_F(SongFormatAndProgram, ReadingAndWritingIsOpeningAndSaving)
                 folder.write("s" + std::to_string(i) + ".wav", test::blankWav());
             }
         }
-        const std::vector<std::string> lines = songfile::write(c.items, sampleSlots);
+        const std::vector<std::string> lines = test::plainSongLines(c.items, sampleSlots);
         folder.write("in.sng", joinLinesCrLf(lines));
         open("in.sng");
         dialogs.saveAnswers.push_back(folder.file("out.sng"));
@@ -123,7 +123,7 @@ TEST_F(SongFormatAndProgram, ReadingAndWritingIsOpeningAndSaving)
 TEST_F(SongFormatAndProgram, DamagedFilesGiveTodaysErrors)
 {
     const std::vector<std::string> good =
-        songfile::write({"a", "b"}, std::vector<SlotRecord>(32, {"Blank.wav", 44100, 0}));
+        test::plainSongLines({"a", "b"}, std::vector<test::SlotRecord>(32, {"Blank.wav", 44100, 0}));
     const struct {
         const char* what;
         size_t line;

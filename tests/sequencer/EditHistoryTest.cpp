@@ -55,5 +55,27 @@ TEST_F(EditHistoryTest, UndoGoesBackTwoThousandStepsAndStopsThere)
     EXPECT_EQ(cell(), "edit 2500");
 }
 
+// A pattern file carries one row past its steps, which stays hidden: a
+// load that changes only that row is still a step, and undoing it brings
+// the row back, for a longer length to show.
+TEST_F(EditHistoryTest, UndoingALoadBringsBackTheRowPastTheSteps)
+{
+    constexpr int kRowPastTheSteps = 18;
+    s->StringGrid1.setCell(1, kRowPastTheSteps, "from the file");
+    s->Edit2.setText("past");
+    s->BitBtn6Click();
+    s->StringGrid1.setCell(1, kRowPastTheSteps, "before the load");
+    s->History.rebase();
+
+    s->LoadPattern("past");
+    ASSERT_EQ(s->StringGrid1.cell(1, kRowPastTheSteps), "from the file");
+    s->History.settle();
+    ASSERT_TRUE(s->History.canUndo());
+    s->History.undo();
+    EXPECT_EQ(s->StringGrid1.cell(1, kRowPastTheSteps), "before the load");
+    s->History.redo();
+    EXPECT_EQ(s->StringGrid1.cell(1, kRowPastTheSteps), "from the file");
+}
+
 } // namespace
 } // namespace dt

@@ -24,7 +24,7 @@ protected:
         s->StringGrid1.setCurrent(column, row);
         guarded(dialogs, [&] { s->StringGrid1MouseUp(button); });
     }
-    const std::string& cell(int column, int row) { return s->StringGrid1.cell(column, row); }
+    std::string cell(int column, int row) { return s->StringGrid1.cell(column, row); }
 };
 
 std::string withLevel(const std::string& bare, char level)

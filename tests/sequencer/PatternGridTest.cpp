@@ -204,5 +204,42 @@ TEST_F(PatternGrid, TheKnobsMouseMoveUsesTheValueFromBeforeTheMove)
     s->Delay.MouseUp(TBJKnob::Button::Left);
 }
 
+// The grid, the tempo knob and the loops box show the window's pattern:
+// what is written through them is the pattern at once, also for whoever
+// hears of the change, and the cell texts stay as written.
+TEST_F(PatternGrid, TheControlsShowTheWindowsPattern)
+{
+    const std::string snare3 = kitName("Snare").replace(11, 1, "3");
+    const std::string level0 = kitName("Kick").replace(11, 1, "0");
+    const struct {
+        const char* what;
+        std::string text;
+        music::Cell::Kind kind;
+    } cases[] = {
+        {"a kit cell at a level", snare3, music::Cell::Kind::Kit},
+        {"a level digit 0", level0, music::Cell::Kind::Kit},
+        {"a kit cell naming no instrument", "Bongo     [ ]", music::Cell::Kind::Kit},
+        {"a sample slot", "Sample12", music::Cell::Kind::Slot},
+        {"a text naming nothing", "Sample07", music::Cell::Kind::Text},
+    };
+    for (const auto& c : cases) {
+        s->StringGrid1.setCell(4, 3, c.text);
+        const music::Cell cell = s->GridPattern().cell(2, 4);
+        EXPECT_EQ(cell.kind(), c.kind) << c.what;
+        EXPECT_EQ(cell.text(), c.text) << c.what;
+        EXPECT_EQ(s->StringGrid1.cell(4, 3), c.text) << c.what;
+    }
+    EXPECT_EQ(s->GridPattern().cell(1, 4), music::Cell()) << "the step above is untouched";
+
+    int heardTempo = 0;
+    int heardLoops = 0;
+    QObject::connect(&s->Delay, &TBJKnob::repaintRequested, [&] { heardTempo = s->GridPattern().tempo(); });
+    QObject::connect(&s->Loop, &ControlModel::changed, [&] { heardLoops = s->GridPattern().loops(); });
+    s->Delay.SetValue(72.6);
+    s->Loop.setValue(5);
+    EXPECT_EQ(heardTempo, 73);
+    EXPECT_EQ(heardLoops, 5);
+}
+
 } // namespace
 } // namespace dt

@@ -2,13 +2,13 @@
 #include "SoundFiles.h"
 
 #include "common/Files.h"
-#include "common/GridModel.h"
 #include "kits/KitList.h"
 #include "kits/KitListView.h"
-#include "library/PatternFile.h"
+#include "music/PatternFormat.h"
 #include "samples/ExtraSamplesView.h"
 #include "samples/SampleEditor.h"
 #include "samples/SampleEditorView.h"
+#include "sequencer/PatternGridModel.h"
 #include "sound/AudioStream.h"
 
 #include <QLineEdit>
@@ -60,14 +60,13 @@ protected:
     // version named in Latin-1 bytes.
     void prepareFolder() override
     {
-        GridModel grid(7, 100);
-        grid.setRowCount(19);
-        grid.setCell(1, 0, "Length:");
-        grid.setCell(2, 0, "16");
-        grid.setCell(3, 0, "Time:");
-        grid.setCell(4, 0, "4");
-        grid.setCell(2, 2, kitName("Ride"));
-        const std::string bytes = joinLinesCrLf(patternfile::write(grid, 16, 60, 1, {}));
+        music::Pattern pattern = blankGridPattern();
+        pattern.setHeaderText(1, "Length:");
+        pattern.setHeaderText(2, "16");
+        pattern.setHeaderText(3, "Time:");
+        pattern.setHeaderText(4, "4");
+        pattern.setCell(1, 2, music::Cell::fromText(kitName("Ride")));
+        const std::string bytes = joinLinesCrLf(music::patternFileLines(pattern, {}));
         folder.write("F\xc3\xaate.pat", bytes);
         folder.write("Cr\xe8me.pat", bytes);
         folder.write("\xe3\x83\x89\xe3\x83\xa9\xe3\x83\xa0.pat", bytes);

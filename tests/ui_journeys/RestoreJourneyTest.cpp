@@ -3,7 +3,7 @@
 #include "app/RestorePoint.h"
 #include "app/WorkState.h"
 #include "common/Files.h"
-#include "library/SongFile.h"
+#include "music/SongFormat.h"
 #include "samples/ExtraSamplesView.h"
 #include "samples/SampleEditor.h"
 #include "sound/AudioStream.h"
@@ -143,7 +143,8 @@ TEST_F(RestoreJourney, ASecondStartHandsItsSongToTheRunningWindow)
     SingleInstance running(QDir::currentPath());
     ASSERT_TRUE(
         running.listen([this](const std::vector<std::string>& files) { openHandedFiles(program, *windows, files); }));
-    writeLinesAtomic(folder.file("gig.sng"), songfile::write({"intro", "verse", "chorus"}, s->SlotRecords()));
+    writeLinesAtomic(folder.file("gig.sng"),
+                     music::songFileLines(music::PlayList::of({"intro", "verse", "chorus"}), s->SlotLines()));
     QMessageBox question(QMessageBox::Question, "Drumtide Pro v6.0", "A question", QMessageBox::Ok, &mainWindow());
     question.setWindowModality(Qt::ApplicationModal);
     question.show();
