@@ -5,6 +5,7 @@
 #include "library/PatternFile.h"
 #include "samples/ExtraSamples.h"
 #include "samples/SampleEditor.h"
+#include "samples/SlotBank.h"
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
 #include "sound/ConvertedSounds.h"
@@ -21,7 +22,7 @@ namespace {
 
 TAudioFileStream* slotStream(const Forms& forms, int slot)
 {
-    return forms.MainForm ? forms.MainForm->SampleStreams[static_cast<size_t>(slot)].get() : nullptr;
+    return forms.slotBank ? forms.slotBank->find(slot) : nullptr;
 }
 
 void applyGrid(TSequence& s, const WorkState& state)
@@ -70,15 +71,15 @@ void applySlot(Forms& forms, int slot, const SlotState& want)
     TAudioFileStream* stream = slotStream(forms, slot);
     if (!stream)
         return;
-    TMainForm& editor = *forms.MainForm;
-    editor.BaseFrequencies[static_cast<size_t>(slot)] = want.baseFrequency;
-    editor.PitchCents[static_cast<size_t>(slot)] = want.pitchCents;
+    SlotBank& bank = *forms.slotBank;
+    bank.setBaseFrequency(slot, want.baseFrequency);
+    bank.setPitchCents(slot, want.pitchCents);
     if (stream->FileName() != want.fileName) {
         if (forms.Samples)
             forms.Samples->SetSlotCaption(slot, slotCaption(want.fileName));
         openSoundFile(*stream, want.fileName, forms.Sequence->WorkingFolder);
         if (!isBlankSlotFile(want.fileName))
-            editor.EnableSlotControls();
+            bank.announceSoundLoaded();
     }
     if (stream->Frequency() != want.frequency)
         stream->SetFrequency(want.frequency);
@@ -214,9 +215,9 @@ WorkState captureWorkState(const Forms& forms)
     state.playList.reserve(static_cast<size_t>(s->SongList.count()));
     for (int i = 0; i < s->SongList.count(); ++i)
         state.playList.push_back({s->SongList.item(i), s->SongList.checked(i)});
-    if (forms.MainForm) {
-        state.sampleSlots.reserve(TMainForm::SlotCount);
-        for (int slot = 1; slot <= TMainForm::SlotCount; ++slot) {
+    if (forms.slotBank) {
+        state.sampleSlots.reserve(SlotBank::kSlotCount);
+        for (int slot = 1; slot <= SlotBank::kSlotCount; ++slot) {
             SlotState one;
             if (const TAudioFileStream* stream = slotStream(forms, slot)) {
                 one.fileName = stream->FileName();
@@ -224,8 +225,9 @@ WorkState captureWorkState(const Forms& forms)
                 one.volume = stream->Volume();
                 one.pan = stream->Pan();
             }
-            one.baseFrequency = forms.MainForm->BaseFrequencies[static_cast<size_t>(slot)];
-            one.pitchCents = forms.MainForm->PitchCents[static_cast<size_t>(slot)];
+            const music::SampleSlot value = forms.slotBank->slot(slot);
+            one.baseFrequency = value.baseFrequency;
+            one.pitchCents = value.pitchCents;
             state.sampleSlots.push_back(std::move(one));
         }
     }

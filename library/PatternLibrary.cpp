@@ -6,7 +6,7 @@
 #include "library/PatternFile.h"
 #include "library/Trash.h"
 #include "samples/ExtraSamples.h"
-#include "samples/SampleEditor.h"
+#include "samples/SlotBank.h"
 #include "sound/AudioStream.h"
 #include "sound/ConvertedSounds.h"
 
@@ -43,9 +43,7 @@ std::vector<SlotRecord> TSequence::SlotRecords() const
 
 TAudioFileStream* TSequence::SlotStream(int slot) const
 {
-    if (!forms.MainForm || slot < 1 || slot > TMainForm::SlotCount)
-        return nullptr;
-    return forms.MainForm->SampleStreams[static_cast<size_t>(slot)].get();
+    return forms.slotBank ? forms.slotBank->find(slot) : nullptr;
 }
 
 void TSequence::BitBtn6Click()
@@ -116,8 +114,8 @@ void TSequence::LoadPattern(const std::string& name)
             if (stream)
                 openSoundFile(*stream, fileName, WorkingFolder);
             const int frequency = strToInt(patternfile::line(lines, ++at));
-            if (forms.MainForm)
-                forms.MainForm->BaseFrequencies[static_cast<size_t>(slot)] = frequency;
+            if (forms.slotBank)
+                forms.slotBank->setBaseFrequency(slot, frequency);
             if (stream)
                 stream->SetFrequency(frequency);
         } else {
@@ -127,8 +125,8 @@ void TSequence::LoadPattern(const std::string& name)
             const std::string caption = slotCaption(fileName);
             if (caption != "Blank" && forms.Samples)
                 forms.Samples->SetSlotCaption(slot, caption);
-            if (forms.MainForm)
-                forms.MainForm->EnableSlotControls();
+            if (forms.slotBank)
+                forms.slotBank->announceSoundLoaded();
         }
     }
 

@@ -4,7 +4,7 @@
 #include "common/Numbers.h"
 #include "library/SongFile.h"
 #include "samples/ExtraSamples.h"
-#include "samples/SampleEditor.h"
+#include "samples/SlotBank.h"
 #include "sound/AudioStream.h"
 #include "sound/ConvertedSounds.h"
 
@@ -136,9 +136,9 @@ void TSequence::BitBtn8Click()
         const int frequency = strToInt(patternfile::line(lines, ++at));
         if (stream)
             stream->SetFrequency(frequency);
-        if (!isBlankSlotFile(fileName) && forms.MainForm) {
-            forms.MainForm->EnableSlotControls();
-            forms.MainForm->ShowFrequency(frequency);
+        if (!isBlankSlotFile(fileName) && forms.slotBank) {
+            forms.slotBank->announceSoundLoaded();
+            forms.slotBank->announceFrequencyLoaded(frequency);
         }
         if (patternfile::line(lines, ++at) == "//") {
             const int pan = strToInt(patternfile::line(lines, ++at));
