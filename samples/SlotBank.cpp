@@ -103,32 +103,44 @@ bool SlotBank::empty(int slot) const
 
 void SlotBank::openFile(int slot, const std::string& fileName, const std::string& workingFolder)
 {
-    openSoundFile(stream(slot), fileName, workingFolder);
+    // A failed open has changed the slot too: it holds no file now.
+    try {
+        openSoundFile(stream(slot), fileName, workingFolder);
+    } catch (...) {
+        emit changed();
+        throw;
+    }
+    emit changed();
 }
 
 void SlotBank::setFrequency(int slot, int frequency)
 {
     stream(slot).SetFrequency(frequency);
+    emit changed();
 }
 
 void SlotBank::setVolume(int slot, int volume)
 {
     stream(slot).SetVolume(volume);
+    emit changed();
 }
 
 void SlotBank::setPan(int slot, int pan)
 {
     stream(slot).SetPan(pan);
+    emit changed();
 }
 
 void SlotBank::setBaseFrequency(int slot, int frequency)
 {
     baseFrequencies_[index(slot)] = frequency;
+    emit changed();
 }
 
 void SlotBank::setPitchCents(int slot, int cents)
 {
     pitchCents_[index(slot)] = cents;
+    emit changed();
 }
 
 bool SlotBank::shiftPitch(int slot, int cents)
@@ -140,6 +152,7 @@ bool SlotBank::shiftPitch(int slot, int cents)
     pitchCents_[at] += cents;
     const double base = baseFrequencies_[at];
     player.SetFrequency(roundHalfEvenInt(base * std::pow(2.0, pitchCents_[at] / 1200.0)));
+    emit changed();
     return true;
 }
 

@@ -86,6 +86,9 @@ public:
     void announceFrequencyLoaded(int frequency);
 
 signals:
+    // A slot's file, frequency, volume, pan, base frequency or pitch was
+    // set through the bank (the restore point watches it).
+    void changed();
     void soundLoaded();
     void frequencyLoaded(int frequency);
 
