@@ -28,7 +28,7 @@ class TDXSound;
 //
 // Threads.  One refill worker, shared by every player, refills the rings of
 // the playing ones, so a busy GUI thread never starves a playing ring.
-// Each player has one lock, taken by every call below and by the worker:
+// Each player has one lock, taken by each of its calls and by the worker:
 // - any thread: Play, Stop, Playing, SetPosition, Position, Volume,
 //   SetVolume, Pan, SetPan, Frequency, SetFrequency, PlayedSize, Size,
 //   Update (a playback scheduler restarts slots from its own thread);
@@ -41,7 +41,8 @@ class TDXSound;
 class TAudioStream {
 public:
     explicit TAudioStream(TDXSound& device);
-    // Stops playing (ending the pacing thread) and releases the ring buffer.
+    // Leaves the refill worker (waiting for a refill under way), stops
+    // playing and releases the ring buffer.
     virtual ~TAudioStream();
     TAudioStream(const TAudioStream&) = delete;
     TAudioStream& operator=(const TAudioStream&) = delete;
