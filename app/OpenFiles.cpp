@@ -5,6 +5,8 @@
 #include "common/Forms.h"
 #include "common/HandlerGuard.h"
 #include "common/Numbers.h"
+#include "kits/KitImport.h"
+#include "kits/KitMaker.h"
 #include "library/PatternFile.h"
 #include "samples/ExtraSamples.h"
 #include "samples/SampleEditor.h"
@@ -148,6 +150,9 @@ void openFile(Forms& forms, const std::string& path)
     } else if (extension == ".dxg") {
         ChosenFileDialogs chosen(forms, path);
         s->SoundLibrary1Click();
+    } else if (isImportableKit(path)) {
+        if (forms.Makit)
+            forms.Makit->ImportKit(path);
     } else if (isSoundExtension(extension)) {
         openSound(forms, path);
     } else {

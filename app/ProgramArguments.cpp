@@ -35,6 +35,8 @@ std::string usageText()
            "  .pat           a pattern, into the grid (one from another folder is first\n"
            "                 copied into the working folder)\n"
            "  .dxg           a drum kit, as Setup / Drum Kit Library\n"
+           "  .sfz, .h2drumkit, drumkit.xml\n"
+           "                 an SFZ or Hydrogen drum kit, imported into the kit maker\n"
            "  .wav           a sound (or .aiff, .flac, .ogg, .opus, .mp3), into the first\n"
            "                 sample slot that holds Blank.wav\n"
            "When Drumtide already runs in this folder, the files go to its window.\n"

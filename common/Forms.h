@@ -26,15 +26,15 @@ struct Forms {
     // The 32 sample slots, which the program owns and every window that
     // plays, loads, saves or renders a slot shares.
     SlotBank* slotBank = nullptr;
-    TSequence* Sequence = nullptr;
-    TMainForm* MainForm = nullptr;
-    TKit_List* Kit_List = nullptr;
-    TForm1* Form1 = nullptr;
-    TMakit* Makit = nullptr;
-    TIntroScreen* IntroScreen = nullptr;
-    TForm2* Form2 = nullptr;
-    TSamples* Samples = nullptr;
-    TGridColor* GridColor = nullptr;
+    TSequence* Sequence = nullptr;       // the main window "Drumtide Pro v6.0": grid, library, play list
+    TMainForm* MainForm = nullptr;       // the sample editor "SampleN": one slot's file, volume, pan, pitch
+    TKit_List* Kit_List = nullptr;       // "Kit List": the panel at the main window's right naming the kit's sounds
+    TForm1* Form1 = nullptr;             // the render window "Render": mixes the song into one WAV file
+    TMakit* Makit = nullptr;             // "Kit maker": builds a kit file from sounds
+    TIntroScreen* IntroScreen = nullptr; // "IntroScreen": the about box
+    TForm2* Form2 = nullptr;             // "Options": the cell jump after a typed level
+    TSamples* Samples = nullptr;         // "Extra samples": the drawer of the 32 slot buttons
+    TGridColor* GridColor = nullptr;     // "GridColor": the grid's colours
 };
 
 } // namespace dt

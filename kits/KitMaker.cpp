@@ -4,6 +4,7 @@
 #include "common/Files.h"
 #include "common/Numbers.h"
 #include "kits/KitFile.h"
+#include "kits/KitImport.h"
 #include "kits/KitList.h"
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
@@ -11,6 +12,8 @@
 #include "sound/DXSound.h"
 #include "sound/SoundFileImport.h"
 #include "sound/Wave.h"
+
+#include <algorithm>
 
 namespace dt {
 
@@ -22,6 +25,7 @@ TMakit::TMakit(Forms& forms_, QObject* parent)
     ToolButton1.setHint("Listern");
     ToolButton5.setHint("Add new sample");
     ToolButton7.setHint("Save kit");
+    ToolButton9.setHint("Import kit...");
     DXSound->OnFinalize = [this] { DXSoundFinalize(); };
 }
 
@@ -94,6 +98,7 @@ void TMakit::PrepareKit(bool templated)
     auto& kit = DXWaveList1.Items();
     kit.Clear();
     CurrentItem = 1;
+    KitName.clear();
     const auto& current = main.DXWaveList1.Items();
     const int count = current.Count();
     for (int i = 1; i <= count && i < SamplePathCount; ++i)
@@ -181,9 +186,17 @@ void TMakit::setItemSound(int item, const ImportedSound& sound)
 
 void TMakit::DropFiles(const std::vector<std::string>& paths)
 {
-    // Each sound dropped on the kit maker becomes a row of its own, named
-    // after its file; a file that is no sound adds no row.
+    // A kit dropped on the kit maker is imported first; each sound dropped
+    // with it becomes a row of its own, named after its file, and a file
+    // that is no sound adds no row.
+    std::vector<std::string> sounds;
     for (const auto& path : paths) {
+        if (isImportableKit(path))
+            ImportKit(path);
+        else
+            sounds.push_back(path);
+    }
+    for (const auto& path : sounds) {
         if (static_cast<int>(Rows.size()) + 1 >= SamplePathCount) {
             dialogs().message("A kit made here holds at most " + intToStr(SamplePathCount - 1)
                               + " sounds with files of their own.");
@@ -239,6 +252,12 @@ void TMakit::Save_libraryClick()
     request.defaultExtension = ".dxg";
     request.folder = forms.Sequence->WorkingFolder;
     request.mustExist = false;
+    // The dialog starts on a file's name in the folder: it proposes it.
+    if (!KitName.empty()) {
+        std::string proposed = KitName;
+        std::replace(proposed.begin(), proposed.end(), '/', '-');
+        request.folder = joinPath(request.folder, proposed + ".dxg");
+    }
     const auto chosen = dialogs().saveFile(request);
     if (!chosen || chosen->empty())
         return;
@@ -253,6 +272,64 @@ void TMakit::Save_libraryClick()
                       "the new names of the individual kits items will not play and will be specific "
                       "to only patterns you create using the new kit. please import your new kit to use it");
     Close();
+}
+
+void TMakit::ToolButton9Click()
+{
+    UserDialogs::FileRequest request;
+    request.title = "Import kit";
+    request.filter = "Drum kits|*.sfz;*.SFZ;*.h2drumkit;drumkit.xml|SFZ (*.sfz)|*.sfz;*.SFZ"
+                     "|Hydrogen kits (*.h2drumkit drumkit.xml)|*.h2drumkit;drumkit.xml|All files (*.*)|*.*";
+    request.folder = forms.Sequence->WorkingFolder;
+    const auto chosen = dialogs().openFile(request);
+    if (!chosen || chosen->empty())
+        return;
+    ImportKit(*chosen);
+}
+
+void TMakit::ImportKit(const std::string& path)
+{
+    // Everything that can fail comes before the first change, so a kit that
+    // cannot be imported leaves the rows and sounds as they were.
+    const TSequence& main = *forms.Sequence;
+    ImportedKit imported = importKit(path, main.WorkingFolder);
+    TWave blankWave;
+    blankWave.LoadFromFile(resolveCaseInsensitive(joinPath(main.WorkingFolder, "blank.wav")));
+    if (!Player) {
+        DXSound->Initialize();
+        SamplePaths[0] = joinPath(main.WorkingFolder, "Blank.wav");
+        Player = std::make_unique<TAudioFileStream>(*DXSound);
+        Player->SetFileName(SamplePaths[0]);
+    }
+
+    auto& kit = DXWaveList1.Items();
+    kit.Clear();
+    auto& placeholder = kit.Add();
+    placeholder.SetName(instrumentEntryName(0));
+    placeholder.SetWave(blankWave);
+    Rows.clear();
+    for (auto& sound : imported.sounds) {
+        auto& item = kit.Add();
+        std::string name = sound.name;
+        name.resize(NameLength, ' ');
+        item.SetName(name + "[ ]");
+        item.Wave() = std::move(sound.wave);
+        SamplePaths[static_cast<size_t>(kit.Count() - 1)] = sound.playable;
+        auto row = std::make_unique<Row>();
+        row->name.setText(sound.name);
+        Rows.push_back(std::move(row));
+    }
+    if (!Rows.empty())
+        Rows.front()->radio.setChecked(true);
+    SelectedRow = 0;
+    LastButtonRow = 0;
+    CurrentItem = 1;
+    KitName = imported.name;
+    if (!window.visible())
+        Show();
+    emit rowsRebuilt();
+    if (const std::string report = importReport(imported); !report.empty())
+        dialogs().message(report);
 }
 
 void TMakit::DXSoundFinalize()

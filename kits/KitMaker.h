@@ -35,11 +35,14 @@ public:
     ButtonModel ToolButton1; // "Listern"
     ButtonModel ToolButton5; // "Add new sample"
     ButtonModel ToolButton7; // "Save kit"
+    ButtonModel ToolButton9; // "Import kit..."
     std::vector<std::unique_ptr<Row>> Rows;
     int SelectedRow = 0;
     int CurrentItem = 1;
     int LastButtonRow = 0;
     std::array<std::string, SamplePathCount> SamplePaths;
+    // The name "Save kit" proposes: an imported kit's own.
+    std::string KitName;
     TDXWaveList DXWaveList1;
     std::unique_ptr<TDXSound> DXSound;
     std::unique_ptr<TAudioFileStream> Player;
@@ -54,8 +57,15 @@ public:
     void GetRadioTag(int row);
     void GetButtonTag(int row);
     void Load_sampleClick();
-    // Sound files dropped on the window: one new row each.
+    // Files dropped on the window: a kit of another program is imported
+    // (ImportKit), each sound file becomes a new row.
     void DropFiles(const std::vector<std::string>& paths);
+    // "Import kit...": asks for a Hydrogen or SFZ kit and imports it.
+    void ToolButton9Click();
+    // Replaces the kit being made with the kit of another program
+    // (KitImport.h), one row per sound, and shows what the import had to
+    // change or leave out.  A kit that cannot be imported changes nothing.
+    void ImportKit(const std::string& path);
     void PlayClick();
     void ToolButton5Click();
     void Save_libraryClick();

@@ -47,6 +47,13 @@ KitMakerView::KitMakerView(TMakit& maker, QWidget* parent) : FormView(maker, {},
         tools->addWidget(button);
         tools->addSeparator();
     }
+    // "Import kit..." says what it does in words: no picture tells it.
+    auto* import = new QToolButton(tools);
+    import->setObjectName("ToolButton9");
+    import->setText(QString::fromLatin1(maker.ToolButton9.hint()));
+    import->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bindButton(import, maker.ToolButton9, dialogs, [&maker] { maker.ToolButton9Click(); });
+    tools->addWidget(import);
     scroll_ = new QScrollArea(this);
     scroll_->setGeometry(0, 28, 223, 401 - 28);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

@@ -16,7 +16,9 @@ public:
     explicit KitMakerView(TMakit& maker, QWidget* parent = nullptr);
 
 protected:
-    // Sound files dropped on the window become rows of the kit.
+    // Sound files dropped on the window become rows of the kit; a kit of
+    // another program (drumkit.xml, its folder, .h2drumkit, .sfz) is
+    // imported.
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 

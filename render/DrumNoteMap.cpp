@@ -17,6 +17,56 @@ struct Rule {
     int note;
 };
 
+const GeneralMidiDrum kGeneralMidiDrums[] = {
+    {35, "Acoustic Bass Drum", "Ac Kick"},
+    {36, "Bass Drum 1", "Kick"},
+    {37, "Side Stick", "Side Stick"},
+    {38, "Acoustic Snare", "Snare"},
+    {39, "Hand Clap", "Hand Clap"},
+    {40, "Electric Snare", "El Snare"},
+    {41, "Low Floor Tom", "Lo FloorTm"},
+    {42, "Closed Hi-Hat", "Closed HH"},
+    {43, "High Floor Tom", "Hi FloorTm"},
+    {44, "Pedal Hi-Hat", "Pedal HH"},
+    {45, "Low Tom", "Low Tom"},
+    {46, "Open Hi-Hat", "Open HH"},
+    {47, "Low-Mid Tom", "LowMid Tom"},
+    {48, "Hi-Mid Tom", "HiMid Tom"},
+    {49, "Crash Cymbal 1", "Crash 1"},
+    {50, "High Tom", "High Tom"},
+    {51, "Ride Cymbal 1", "Ride 1"},
+    {52, "Chinese Cymbal", "China"},
+    {53, "Ride Bell", "Ride Bell"},
+    {54, "Tambourine", "Tambourine"},
+    {55, "Splash Cymbal", "Splash"},
+    {56, "Cowbell", "Cowbell"},
+    {57, "Crash Cymbal 2", "Crash 2"},
+    {58, "Vibraslap", "Vibraslap"},
+    {59, "Ride Cymbal 2", "Ride 2"},
+    {60, "Hi Bongo", "Hi Bongo"},
+    {61, "Low Bongo", "Low Bongo"},
+    {62, "Mute Hi Conga", "MuteHConga"},
+    {63, "Open Hi Conga", "OpenHConga"},
+    {64, "Low Conga", "Low Conga"},
+    {65, "High Timbale", "Hi Timbale"},
+    {66, "Low Timbale", "LowTimbale"},
+    {67, "High Agogo", "High Agogo"},
+    {68, "Low Agogo", "Low Agogo"},
+    {69, "Cabasa", "Cabasa"},
+    {70, "Maracas", "Maracas"},
+    {71, "Short Whistle", "ShortWhist"},
+    {72, "Long Whistle", "LongWhistl"},
+    {73, "Short Guiro", "ShortGuiro"},
+    {74, "Long Guiro", "Long Guiro"},
+    {75, "Claves", "Claves"},
+    {76, "Hi Wood Block", "HiWoodBlck"},
+    {77, "Low Wood Block", "LoWoodBlck"},
+    {78, "Mute Cuica", "Mute Cuica"},
+    {79, "Open Cuica", "Open Cuica"},
+    {80, "Mute Triangle", "MuteTriang"},
+    {81, "Open Triangle", "OpenTriang"},
+};
+
 const Rule kRules[] = {
     {{"pedal"}, {"hat", "hh", "hiat"}, false, false, 44},
     {{"open"}, {"hat", "hh", "hiat"}, false, false, 46},
@@ -90,11 +140,21 @@ int freeNote(int rank)
 
 } // namespace
 
+const GeneralMidiDrum* generalMidiDrum(int note)
+{
+    if (note < kFirstGeneralMidiDrum || note > kLastGeneralMidiDrum)
+        return nullptr;
+    return &kGeneralMidiDrums[note - kFirstGeneralMidiDrum];
+}
+
 int drumNoteForName(const std::string& name)
 {
     const std::string text = folded(name);
     if (text.empty())
         return -1;
+    for (const GeneralMidiDrum& drum : kGeneralMidiDrums)
+        if (text == folded(drum.name) || text == folded(drum.kitName))
+            return drum.note;
     for (const Rule& rule : kRules)
         if (matches(rule, text))
             return rule.note;

@@ -8,9 +8,11 @@ namespace dt {
 // Which General MIDI drum note a sound goes to in an exported MIDI file.
 //
 // Kit sounds are matched by name: the name in lower case with everything
-// but letters and digits left out ("Closed H-H" reads "closedhh"), tried
-// against this table from the top; the first row whose words all occur in
-// it gives the note.
+// but letters and digits left out ("Closed H-H" reads "closedhh").  A name
+// that is, read so, a General MIDI drum's name or the kit name given to it
+// below ("Electric Snare", "El Snare") takes that drum's note; any other is
+// tried against this table from the top, and the first row whose words all
+// occur in it gives the note.
 //
 //   pedal + hat / hh / hiat           44  Pedal Hi-Hat
 //   open + hat / hh / hiat, "oh"      46  Open Hi-Hat
@@ -48,7 +50,20 @@ namespace dt {
 // again after 35 of them; sample slot N takes note 95 + N (96 .. 127).
 // None of these free notes is a General MIDI drum.
 
-// The table's note for a sound's bare name, or -1 when it has none.
+// The General MIDI drums, keys 35 .. 81: the standard's name, and the name
+// a kit imported by key gives the sound (at most ten characters, each one
+// read back as its own key).
+struct GeneralMidiDrum {
+    int note;
+    const char* name;
+    const char* kitName;
+};
+constexpr int kFirstGeneralMidiDrum = 35;
+constexpr int kLastGeneralMidiDrum = 81;
+// The drum of a key, or nullptr outside 35 .. 81.
+const GeneralMidiDrum* generalMidiDrum(int note);
+
+// The note for a sound's bare name, or -1 when it has none.
 int drumNoteForName(const std::string& name);
 
 constexpr int kFirstSlotNote = 96;

@@ -6,7 +6,6 @@
 #include "render/RenderFromWindow.h"
 #include "render/RenderPlan.h"
 #include "render/RenderWindow.h"
-#include "render/SongSequence.h"
 #include "render/StemExport.h"
 #include "render/WavAudio.h"
 
@@ -20,14 +19,12 @@ namespace {
 
 bool stemsRunning = false;
 
-// The tempo knob's range: the global speed plays at the knob's value.
-constexpr int kTempoMin = 5;
-constexpr int kTempoMax = 140;
-
-// The song from the play list's selected entry on, as a render plays it.
-std::vector<std::string> exportSequence(const TSequence& s)
+// The song from the play list's selected entry on, read from the pattern
+// files, by the given player's rules.
+music::Timeline exportedSong(const TSequence& s, const music::TimelineRules& rules)
 {
-    return songSequence(s.WorkingFolder, s.SongList.items(), std::max(s.SongList.itemIndex(), 0));
+    return music::songTimeline(s.PlayListModel(), std::max(s.SongList.itemIndex(), 0), patternFiles(s.WorkingFolder),
+                               s.KitModel(), rules);
 }
 
 // An export and a render share the temp copies: one at a time.
@@ -41,10 +38,10 @@ bool refusedWhileBusy(TSequence& s, const std::string& caption)
     return false;
 }
 
-std::vector<RenderInstrument> instrumentsOf(const TSequence& s, const std::vector<std::string>& sequence)
+std::vector<RenderInstrument> instrumentsOf(const TSequence& s, const music::Timeline& song)
 {
     std::vector<RenderInstrument> instruments;
-    for (const int index : usedInstruments(sequence, s.ComboBox1.items()))
+    for (const int index : usedInstruments(song, s.KitLastIndex))
         instruments.push_back(renderInstrument(s, index));
     return instruments;
 }
@@ -61,12 +58,10 @@ void TSequence::ExportMidiClick()
     if (refusedWhileBusy(*this, "Export MIDI file") || refusedWhenEmpty(*this, "Export MIDI file"))
         return;
     MidiSong song;
-    song.sequence = exportSequence(*this);
+    song.song = exportedSong(*this, midiRules(PerPatternSpeed ? std::nullopt : std::optional<int>(StepDelay)));
     song.instrumentList = ComboBox1.items();
     song.kitLastIndex = KitLastIndex;
-    song.instruments = instrumentsOf(*this, song.sequence);
-    if (!PerPatternSpeed)
-        song.globalStepDelay = std::clamp(StepDelay, kTempoMin, kTempoMax);
+    song.instruments = instrumentsOf(*this, song.song);
     const std::vector<uint8_t> bytes = midiFileBytes(song);
 
     UserDialogs::FileRequest request;
@@ -87,7 +82,7 @@ void TSequence::ExportStemsClick()
         return;
     if (DXTimer1.Enabled() || DXTimer2.Enabled())
         BitBtn4Click();
-    const std::vector<std::string> sequence = exportSequence(*this);
+    const music::Timeline song = exportedSong(*this, renderRules());
     UserDialogs::FolderRequest request;
     request.title = "Export stems";
     request.folder = WorkingFolder;
@@ -110,7 +105,7 @@ void TSequence::ExportStemsClick()
     try {
         writeRenderCopies(*this);
         wavaudio::TWave source;
-        exportStems(sequence, ComboBox1.items(), instrumentsOf(*this, sequence), *folder,
+        exportStems(song, KitLastIndex, ComboBox1.items(), instrumentsOf(*this, song), *folder,
                     joinPath(WorkingFolder, "temp"), source, [this](double done, const std::string&) {
                         ProgressBar1.setPosition(roundHalfEvenInt(done * 1000));
                         QCoreApplication::processEvents();

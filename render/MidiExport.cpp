@@ -79,9 +79,6 @@ uint8_t velocityOf(double gain)
 
 std::vector<uint8_t> midiFileBytes(const MidiSong& song)
 {
-    std::unordered_map<std::string, int> indexOf;
-    for (size_t i = 0; i < song.instrumentList.size(); ++i)
-        indexOf.emplace(song.instrumentList[i], static_cast<int>(i));
     std::unordered_map<int, const RenderInstrument*> instrumentOf;
     for (const RenderInstrument& instrument : song.instruments)
         instrumentOf.emplace(instrument.index, &instrument);
@@ -91,48 +88,34 @@ std::vector<uint8_t> midiFileBytes(const MidiSong& song)
     conductor.push_back({0, 0, {0xFF, 0x58, 0x04, 0x04, 0x02, 0x18, 0x08}});
     std::array<std::vector<Event>, kChannels> tracks;
 
-    // The walk of the render: "//" and a tempo start a pattern, and time
-    // moves on one step after a step's sixth cell.
+    // A step is a sixteenth note; a pattern's start sets its tempo.
     int64_t tick = 0;
-    int cells = -1;
     int64_t lastTempo = -1;
-    const auto& items = song.sequence;
-    for (size_t at = 0; at < items.size(); ++at) {
-        const std::string& item = items[at];
-        if (item == "%%%")
-            break;
-        if (item == "//") {
-            if (++at >= items.size())
-                break;
-            const int written = strToInt(items[at]);
-            const int delay = song.globalStepDelay ? *song.globalStepDelay : written;
-            const int64_t tempo = static_cast<int64_t>(delay) * kMicrosecondsPerStepDelay;
+    for (const music::Step& step : song.song.steps) {
+        if (step.startsEntry) {
+            const int64_t tempo = static_cast<int64_t>(step.tempo) * kMicrosecondsPerStepDelay;
             if (tempo <= 0 || tempo > kMaxTempo)
-                throw Exception("A tempo of " + intToStr(delay) + " cannot be written to a MIDI file");
+                throw Exception("A tempo of " + intToStr(step.tempo) + " cannot be written to a MIDI file");
             if (tempo != lastTempo) {
                 std::vector<uint8_t> bytes{0xFF, 0x51, 0x03};
                 putBig(bytes, static_cast<uint64_t>(tempo), 3);
                 conductor.push_back({tick, 1, bytes});
                 lastTempo = tempo;
             }
-            cells = 0;
-            continue;
         }
-        ++cells;
-        const auto found = indexOf.find(blankLevel(item));
-        const auto instrument = found == indexOf.end() ? instrumentOf.end() : instrumentOf.find(found->second);
-        if (found != indexOf.end() && found->second > 0 && instrument != instrumentOf.end()) {
+        for (const music::Hit& hit : song.song.hitsOf(step)) {
+            const int index = instrumentIndex(hit, song.kitLastIndex);
+            const auto instrument = instrumentOf.find(index);
+            if (index <= 0 || instrument == instrumentOf.end())
+                continue;
             const RenderInstrument& sound = *instrument->second;
             const auto note = static_cast<uint8_t>(drumNoteOf(sound.index, song.instrumentList, song.kitLastIndex));
-            const uint8_t velocity = velocityOf(hitVolume(sound, sound.kit ? renderLevel(item) : 0));
-            auto& track = tracks[static_cast<size_t>(std::clamp(cells, 1, kChannels) - 1)];
+            const uint8_t velocity = velocityOf(hitVolume(sound, sound.kit ? hit.renderLevel() : 0));
+            auto& track = tracks[static_cast<size_t>(hit.channel - 1)];
             track.push_back({tick, 1, {static_cast<uint8_t>(0x90 | kDrumChannel), note, velocity}});
             track.push_back({tick + kNoteTicks, 0, {static_cast<uint8_t>(0x80 | kDrumChannel), note, 0}});
         }
-        if (cells == kChannels) {
-            cells = 0;
-            tick += kTicksPerStep;
-        }
+        tick += kTicksPerStep;
     }
 
     std::vector<uint8_t> file{'M', 'T', 'h', 'd', 0, 0, 0, 6, 0, 1};

@@ -3,13 +3,12 @@
 #include "render/RenderPlan.h"
 
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace dt {
 
-// A Standard MIDI File of a play sequence: type 1, 480 ticks per quarter
+// A Standard MIDI File of a song: type 1, 480 ticks per quarter
 // note, a conductor track with the tempo, then one track per grid channel
 // (1 to 6) with the hits of that channel as notes on MIDI channel 10.
 //
@@ -24,14 +23,12 @@ constexpr int kTicksPerQuarter = 480;
 constexpr int kTicksPerStep = kTicksPerQuarter / 4;
 
 struct MidiSong {
-    std::vector<std::string> sequence;       // the play sequence, loops spelled out
+    music::Timeline song;                    // by midiRules (RenderPlan.h)
     std::vector<std::string> instrumentList; // the main window's instrument list
     int kitLastIndex = 0;
-    // The render's settings of every instrument the sequence uses (others
-    // are left out of the file).
+    // The render's settings of every instrument the song uses (others are
+    // left out of the file).
     std::vector<RenderInstrument> instruments;
-    // With the global speed on, every pattern plays at this step delay.
-    std::optional<int> globalStepDelay;
 };
 
 // The file's bytes.  Exception "A tempo of %d cannot be written to a MIDI

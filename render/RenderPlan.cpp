@@ -2,59 +2,67 @@
 
 #include "common/Files.h"
 #include "common/Numbers.h"
+#include "library/PatternFile.h"
+#include "music/Gain.h"
+#include "music/PatternFormat.h"
 #include "render/WavAudio.h"
+
+#include <algorithm>
 
 namespace dt {
 
-std::string blankLevel(const std::string& item)
+music::TimelineRules renderRules()
 {
-    // A text of exactly 11 characters has no 12th to blank.
-    if (item.size() <= 11)
-        return item;
-    std::string text = item;
-    text[11] = ' ';
-    return text;
+    music::TimelineRules rules;
+    rules.lookup = music::Lookup::Render;
+    return rules;
 }
 
-int renderLevel(const std::string& item)
+music::TimelineRules midiRules(std::optional<int> globalTempo)
 {
-    if (item.size() <= 10)
-        return 0;
-    const char digit = item[11];
-    return digit == ' ' ? 1 : strToInt(std::string(1, digit));
+    music::TimelineRules rules = renderRules();
+    rules.globalSpeed = globalTempo.has_value();
+    rules.globalTempo = globalTempo.value_or(music::Pattern::kStartTempo);
+    return rules;
 }
 
-std::string PlaySequenceWalk::take(const std::vector<std::string>& items)
+music::PatternSource patternFiles(const std::string& workingFolder)
 {
-    if (next_ >= items.size()) {
-        ended_ = true;
-        ++cells_;
-        return "%%%";
-    }
-    std::string item = items[next_++];
-    ++taken_;
-    if (item == "//") {
-        if (next_ >= items.size()) {
-            ended_ = true;
-            return item;
-        }
-        const int tempo = strToInt(items[next_++]);
-        ++taken_;
-        stepLength_ = static_cast<double>(tempo) * 2 * 0.001;
-        cells_ = 0;
-    } else {
-        ++cells_;
-        ended_ = item == "%%%";
-    }
-    return item;
+    return [workingFolder](const std::string& name) {
+        return music::readPatternToPlay(readLines(patternFilePath(workingFolder, name)));
+    };
 }
 
-void PlaySequenceWalk::finishItem()
+int instrumentIndex(const music::Hit& hit, int kitLastIndex)
 {
-    if (cells_ == 6) {
-        cells_ = 0;
-        time_ += stepLength_;
+    if (hit.kind == music::Hit::Kind::Slot)
+        return kitLastIndex + hit.number;
+    return hit.number;
+}
+
+std::vector<int> instrumentsInOrderOfUse(const music::Timeline& song, int kitLastIndex)
+{
+    std::vector<int> used;
+    for (const music::Hit& hit : song.hits) {
+        const int index = instrumentIndex(hit, kitLastIndex);
+        if (index > 0 && std::find(used.begin(), used.end(), index) == used.end())
+            used.push_back(index);
     }
+    return used;
+}
+
+std::vector<int> usedInstruments(const music::Timeline& song, int kitLastIndex)
+{
+    std::vector<int> used = instrumentsInOrderOfUse(song, kitLastIndex);
+    std::sort(used.begin(), used.end());
+    return used;
+}
+
+int sequenceItems(const music::Timeline& song)
+{
+    const auto entries =
+        std::count_if(song.steps.begin(), song.steps.end(), [](const music::Step& step) { return step.startsEntry; });
+    return static_cast<int>(2 * entries + 6 * static_cast<int64_t>(song.steps.size()) + 1);
 }
 
 std::string kitCopyPath(const std::string& workingFolder, int index)
@@ -79,7 +87,7 @@ RenderInstrument kitInstrument(const std::string& workingFolder, int index, cons
     instrument.kit = true;
     instrument.sourceFile = kitCopyPath(workingFolder, index);
     instrument.label = name;
-    instrument.pan = pan * 0.0005;
+    instrument.pan = music::renderKitPan(pan);
     return instrument;
 }
 
@@ -92,14 +100,14 @@ RenderInstrument slotInstrument(const std::string& workingFolder, int kitLastInd
     instrument.sourceFile = slotCopyPath(workingFolder, slot);
     instrument.label = "Sample " + intToStr(slot);
     instrument.slotFrequency = settings.frequency;
-    instrument.slotVolume = (static_cast<double>(settings.volume) + 4000) * 0.00025;
-    instrument.pan = settings.pan * 0.00025;
+    instrument.slotVolume = music::renderSlotGain(settings.volume);
+    instrument.pan = music::renderSlotPan(settings.pan);
     return instrument;
 }
 
 double hitVolume(const RenderInstrument& instrument, int level)
 {
-    return instrument.kit ? (10 - level) / 9.0 : instrument.slotVolume;
+    return instrument.kit ? music::renderKitGain(level) : instrument.slotVolume;
 }
 
 int32_t hitFrequency(const RenderInstrument& instrument, const wavaudio::TWave& source)

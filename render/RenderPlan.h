@@ -1,7 +1,10 @@
 #pragma once
 
+#include "music/Timeline.h"
+
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,45 +14,55 @@ namespace wavaudio {
 class TWave;
 }
 
-// How a render reads the play sequence and the instruments it names.  Both
-// ways of mixing a song (sound by sound through the WAV class, and window by
-// window) read them through these helpers, so they hear the same hits.
+// How a render reads the song: its steps as music::songTimeline gives them
+// (every loop of every entry, each step's hits in channel order), the
+// instruments they name, and when each step starts.  Both ways of mixing a
+// song (sound by sound through the WAV class, and window by window), the
+// stems and the MIDI export read it through these helpers, so they hear the
+// same hits.
 
-// A cell text with its level digit (its 12th character, when it has one)
-// blanked, as the instrument list names the sound.
-std::string blankLevel(const std::string& item);
+// The players of a song, and the rules of the timeline each one reads
+// (live playback reads music::Lookup::Live with the global speed switch):
+//   the window's render, drumtide-render and the stems   renderRules():
+//     the exact text names a kit sound or a slot, and every pattern plays
+//     at its own tempo, the global speed switch or not;
+//   the MIDI export                                       midiRules():
+//     the same names, at the global speed when it is on.
+// The render places a step at the sum of the step lengths before it, each
+// tempo x 2 x 0.001 seconds (StepClock), so hits keep the exact frames
+// they have always had.
+music::TimelineRules renderRules();
+music::TimelineRules midiRules(std::optional<int> globalTempo);
 
-// The level digit of a kit cell: a blank counts as 1, a digit is its value
-// (EConvertError for any other character); 0 for texts of 10 characters or
-// fewer.
-int renderLevel(const std::string& item);
+// The patterns of a song as the exports and drumtide-render read them:
+// each entry's pattern file in the working folder, as building the play
+// list reads it.
+music::PatternSource patternFiles(const std::string& workingFolder);
 
-// Reads a play sequence the way one render pass does: "//" and the tempo
-// after it start a pattern and set the step length (tempo x 2 ms); every
-// other item is a cell, and after a step's sixth cell the time moves on by
-// one step.  Reading past the last item ends the walk as "%%%" does.
-class PlaySequenceWalk {
+// The instrument list index a hit names: kit sound n is n, sample slot N
+// is `kitLastIndex` + N; 0 for a hit the render passes by (a kit hit that
+// names no sound).
+int instrumentIndex(const music::Hit& hit, int kitLastIndex);
+
+// The instrument list indexes the song uses, each once: in the order of
+// first use (the render's set), or increasing (the order it mixes them in).
+std::vector<int> instrumentsInOrderOfUse(const music::Timeline& song, int kitLastIndex);
+std::vector<int> usedInstruments(const music::Timeline& song, int kitLastIndex);
+
+// The length the song's play sequence has always had, which the progress
+// of a render counts: a "//" and a tempo for each entry, six cells for each
+// step, and one item to end it.
+int sequenceItems(const music::Timeline& song);
+
+// Where the render places the steps: call next() after each step.
+class StepClock {
 public:
-    // Takes the next item (after "//" also the tempo, EConvertError when it
-    // is not an integer) and returns it.
-    std::string take(const std::vector<std::string>& items);
-    // The item just taken ends the sequence.
-    bool ended() const { return ended_; }
-    // Items taken so far in this walk.
-    int taken() const { return taken_; }
-    // The start time in seconds of the step the item just taken belongs to.
+    // The start of the current step in seconds.
     double time() const { return time_; }
-    // Call once the item just taken has been handled: a step's sixth cell
-    // moves the time on.
-    void finishItem();
+    void next(const music::Step& step) { time_ += static_cast<double>(step.tempo) * 2 * 0.001; }
 
 private:
-    size_t next_ = 0;
-    int taken_ = 0;
     double time_ = 0;
-    double stepLength_ = 0;
-    int cells_ = -1;
-    bool ended_ = false;
 };
 
 // One instrument of the song as the render mixes it.
@@ -83,7 +96,8 @@ RenderInstrument kitInstrument(const std::string& workingFolder, int index, cons
 RenderInstrument slotInstrument(const std::string& workingFolder, int kitLastIndex, int slot,
                                 const SlotSettings& settings);
 
-// Kit cells: (10 - level) / 9; sample slots: the slot's volume.
+// Kit cells: the render's gain of the level (music/Gain.h); sample slots:
+// the slot's volume.
 double hitVolume(const RenderInstrument& instrument, int level);
 // Kit sounds play at their own rate; sample slots at the slot's frequency,
 // or their own rate when that is 0.

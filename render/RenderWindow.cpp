@@ -40,13 +40,12 @@ void TForm1::processMessages()
 
 namespace {
 
-// The end of a render, or of one that never started: the progress bar goes,
-// the play buttons come back and the play sequence is emptied.
+// The end of a render, or of one that never started: the progress bar goes
+// and the play buttons come back.
 void endOfRender(TSequence& s)
 {
     s.ProgressBar1.setVisible(false);
     s.SetPlayButtonsEnabled(true);
-    s.MainPlay.clear();
 }
 
 } // namespace
@@ -57,6 +56,11 @@ void TForm1::Button1Click()
     if (!sequence)
         return;
     TSequence& s = *sequence;
+    // The song is mixed once, however the render ends.
+    struct Forget {
+        music::Timeline& song;
+        ~Forget() { song = {}; }
+    } forget{Song};
 
     UserDialogs::FileRequest request;
     request.title = "Save As One Big Lovely WAV File";
@@ -96,7 +100,7 @@ bool TForm1::render(TSequence& s, const std::string& chosen)
         Label2.setCaption("");
         Show();
         wavaudio::TWave source;
-        s.ProgressBar1.setMaximum(s.MainPlay.count());
+        s.ProgressBar1.setMaximum(sequenceItems(Song));
         s.ProgressBar1.setPosition(0);
         s.ProgressBar1.setVisible(true);
 
@@ -127,7 +131,7 @@ bool TForm1::save(TSequence& s, wavaudio::TWave& output, const std::string& chos
 {
     // Compressing takes a while: the progress bar fills once more, and Stop
     // keeps what was encoded so far.
-    const int items = s.MainPlay.count();
+    const int items = sequenceItems(Song);
     const std::string label = renderFileTypeOf(chosen) == RenderFileType::Wav ? std::string() : "Encoding";
     auto poll = [&](double done) {
         Label2.setCaption(label);
@@ -172,25 +176,41 @@ bool TForm1::mixSoundBySound(TSequence& s, wavaudio::TWave& output, wavaudio::TW
     for (int i = 1; i <= kitLast + 32; ++i) {
         if (!usedInSong(s, i))
             continue;
-        const bool kit = i <= kitLast;
-        PlaySequenceWalk walk;
-        do {
+        // Each pass counts its progress as the play sequence's items: a
+        // "//" with its tempo where a pattern starts, each step's six
+        // cells, and the end.
+        int taken = 0;
+        StepClock clock;
+        auto take = [&](int items, const music::Hit* hit) {
             if (s.BitBtn3.enabled())
                 return false;
-            const std::string item = walk.take(s.MainPlay.items());
-            s.ProgressBar1.setPosition(walk.taken());
-            const int index = s.ComboBox1.indexOf(kit ? blankLevel(item) : item);
+            taken += items;
+            s.ProgressBar1.setPosition(taken);
             processMessages();
-            if (index == i) {
+            if (hit && instrumentIndex(*hit, kitLast) == i) {
                 const RenderInstrument instrument = renderInstrument(s, i);
-                const int level = kit ? renderLevel(item) : 0;
+                const int level = instrument.kit ? hit->renderLevel() : 0;
                 source.LoadFromFile(instrument.sourceFile);
                 Label2.setCaption(instrument.label);
                 output.AddWave(&source, hitFrequency(instrument, source), hitVolume(instrument, level), instrument.pan,
-                               walk.time());
+                               clock.time());
             }
-            walk.finishItem();
-        } while (!walk.ended());
+            return true;
+        };
+        for (const music::Step& step : Song.steps) {
+            if (step.startsEntry && !take(2, nullptr))
+                return false;
+            const auto hits = Song.hitsOf(step);
+            for (uint8_t channel = 1; channel <= 6; ++channel) {
+                const auto hit =
+                    std::find_if(hits.begin(), hits.end(), [&](const music::Hit& h) { return h.channel == channel; });
+                if (!take(1, hit == hits.end() ? nullptr : &*hit))
+                    return false;
+            }
+            clock.next(step);
+        }
+        if (!take(1, nullptr))
+            return false;
     }
     return true;
 }
@@ -201,14 +221,13 @@ bool TForm1::mixWindowed(TSequence& s, wavaudio::TWave& output, wavaudio::TWave&
     for (int i = 1; i <= s.KitLastIndex + 32; ++i)
         if (usedInSong(s, i))
             passes.push_back(renderInstrument(s, i));
-    const int items = s.MainPlay.count();
-    return mixByWindows(s.MainPlay.items(), s.ComboBox1.items(), passes, output, source,
-                        [&](double done, const std::string& label) {
-                            Label2.setCaption(label);
-                            s.ProgressBar1.setPosition(roundHalfEvenInt(done * items));
-                            processMessages();
-                            return !s.BitBtn3.enabled();
-                        });
+    const int items = sequenceItems(Song);
+    return mixByWindows(Song, s.KitLastIndex, passes, output, source, [&](double done, const std::string& label) {
+        Label2.setCaption(label);
+        s.ProgressBar1.setPosition(roundHalfEvenInt(done * items));
+        processMessages();
+        return !s.BitBtn3.enabled();
+    });
 }
 
 } // namespace dt

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Window.h"
+#include "music/Timeline.h"
 
 #include <functional>
 #include <string>
@@ -14,8 +15,8 @@ class TWave;
 }
 
 // The render window: asks for the output file, mixes the song that the
-// main window has prepared (its play sequence, the instruments it uses and
-// their copies in the temp folder) into one 16-bit stereo WAV file, and
+// main window has prepared (its steps, the instruments it uses and their
+// copies in the temp folder) into one 16-bit stereo WAV file, and
 // shows which sound is being added while it runs.
 class TForm1 : public TForm {
     Q_OBJECT
@@ -35,6 +36,10 @@ public:
     // Lets pending events run while mixing, so that "Stop" can be pressed;
     // the Qt event loop's unless replaced.
     std::function<void()> ProcessMessages;
+
+    // The song to mix, by the render's rules (RenderPlan.h), as the main
+    // window hands it over; emptied when the render ends.
+    music::Timeline Song;
 
     // Called by the main window once the song is prepared.
     void Button1Click();

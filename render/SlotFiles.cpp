@@ -2,9 +2,13 @@
 
 #include "common/Files.h"
 #include "common/Numbers.h"
-#include "library/PatternFile.h"
+#include "music/PatternFormat.h"
+#include "music/SongFormat.h"
 #include "sound/ConvertedSounds.h"
 #include "sound/mixer/MixerTypes.h"
+
+#include <algorithm>
+#include <exception>
 
 namespace dt {
 
@@ -21,7 +25,7 @@ std::string inFolder(const std::string& workingFolder, const std::string& name)
 
 std::vector<SlotSettings> startingSlots()
 {
-    return std::vector<SlotSettings>(patternfile::SlotCount);
+    return std::vector<SlotSettings>(music::kSlotCount);
 }
 
 void setSlotFile(SlotSettings& slot, const std::string& fileName, const std::string& workingFolder)
@@ -54,47 +58,78 @@ void setSlotPan(SlotSettings& slot, int32_t pan)
         slot.pan = pan;
 }
 
+namespace {
+
+// Sets the slots from the slot lines a file gave, in order, as the players
+// are set: a file, then its frequency and pan where the file gave them.
+// Lines for an empty slot ("Blank.wav" in any folder) are passed over
+// where `keepEmpty` says so, as loading a pattern does.
+void setSlots(const std::vector<music::SlotLine>& slotLines, std::vector<SlotSettings>& sampleSlots,
+              const std::string& workingFolder, bool keepEmpty)
+{
+    for (size_t n = 0; n < slotLines.size() && n < sampleSlots.size(); ++n) {
+        const music::SlotLine& line = slotLines[n];
+        if (keepEmpty && line.empty())
+            continue;
+        SlotSettings& slot = sampleSlots[n];
+        setSlotFile(slot, line.file, workingFolder);
+        if (line.frequency)
+            setSlotFrequency(slot, *line.frequency);
+        if (line.pan)
+            setSlotPan(slot, *line.pan);
+    }
+}
+
+// Reads a file into `into`, keeping what was read before a fault, which
+// is handed back.
+template <typename File>
+std::exception_ptr readKeepingWhatCameBefore(void (*read)(const std::vector<std::string>&, File&),
+                                             const std::vector<std::string>& lines, File& into)
+{
+    try {
+        read(lines, into);
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+} // namespace
+
 std::vector<std::string> songPlayList(const std::vector<std::string>& lines)
 {
-    std::vector<std::string> playList;
-    for (size_t at = 0;; ++at) {
-        const std::string& line = patternfile::line(lines, at);
-        if (line.compare(0, 2, "<*") == 0)
-            return playList;
-        playList.push_back(line);
-    }
+    music::SongFile file;
+    const std::exception_ptr fault = readKeepingWhatCameBefore(music::readSongFile, lines, file);
+    // Only a file without a slot section fails before its play list ends.
+    const bool slotsFollow =
+        std::any_of(lines.begin(), lines.end(), [](const std::string& line) { return line.starts_with("<*"); });
+    if (fault && !slotsFollow)
+        std::rethrow_exception(fault);
+    return file.playList.names();
 }
 
 void readSongSlots(const std::vector<std::string>& lines, std::vector<SlotSettings>& sampleSlots,
                    const std::string& workingFolder)
 {
-    size_t at = songPlayList(lines).size();
-    for (SlotSettings& slot : sampleSlots) {
-        setSlotFile(slot, patternfile::line(lines, ++at), workingFolder);
-        setSlotFrequency(slot, strToInt(patternfile::line(lines, ++at)));
-        if (patternfile::line(lines, ++at) == "//") {
-            setSlotPan(slot, strToInt(patternfile::line(lines, ++at)));
-            ++at;
-        }
-    }
+    music::SongFile file;
+    const std::exception_ptr fault = readKeepingWhatCameBefore(music::readSongFile, lines, file);
+    // The slots before a fault are set, the one at fault with what it had.
+    setSlots(file.sampleSlots, sampleSlots, workingFolder, false);
+    if (fault)
+        std::rethrow_exception(fault);
 }
 
 void readPatternSlots(const std::vector<std::string>& lines, std::vector<SlotSettings>& sampleSlots,
                       const std::string& workingFolder)
 {
-    // The slot section follows the loop count.
-    size_t at = patternfile::tempoLine(patternfile::length(lines)) + 1;
-    for (SlotSettings& slot : sampleSlots) {
-        if (++at >= lines.size())
-            break;
-        const std::string& fileName = lines[at];
-        if (isBlankSlotFile(fileName)) {
-            ++at;
-            continue;
-        }
-        setSlotFile(slot, fileName, workingFolder);
-        setSlotFrequency(slot, strToInt(patternfile::line(lines, ++at)));
-    }
+    music::PatternFile file;
+    const std::exception_ptr fault = readKeepingWhatCameBefore(music::readPatternFile, lines, file);
+    setSlots(file.sampleSlots, sampleSlots, workingFolder, true);
+    // A fault before the slot section (the length, the grid, the tempo or
+    // the loops) leaves no slot read; building the play list reads those
+    // lines and reports it.
+    if (fault && !file.sampleSlots.empty())
+        std::rethrow_exception(fault);
 }
 
 } // namespace dt

@@ -33,6 +33,9 @@ void setSlotFile(SlotSettings& slot, const std::string& fileName, const std::str
 void setSlotFrequency(SlotSettings& slot, int32_t frequency);
 void setSlotPan(SlotSettings& slot, int32_t pan);
 
+// The slot sections below are read by music/SongFormat.h and
+// music/PatternFormat.h and then set slot by slot.
+
 // A song file's play list: its lines before the first "<*".  The line
 // buffer's index error when there is no such line.
 std::vector<std::string> songPlayList(const std::vector<std::string>& lines);
@@ -47,6 +50,8 @@ void readSongSlots(const std::vector<std::string>& lines, std::vector<SlotSettin
 // A pattern file's slot section, as loading the pattern reads it: a slot
 // named "Blank.wav" (in any folder) keeps what it had, any other is opened
 // at the pattern's frequency; a section cut short sets the slots it holds.
+// Errors: the section's own; a pattern whose length, grid, tempo or loops
+// cannot be read has no slots read, and building the play list says why.
 void readPatternSlots(const std::vector<std::string>& lines, std::vector<SlotSettings>& sampleSlots,
                       const std::string& workingFolder);
 

@@ -55,7 +55,7 @@ void renderSong(const SongRenderInput& input, const std::string& path, const Ren
     output.FileName = workFile;
     output.SetUseFile(true);
     wavaudio::TWave source;
-    mixByWindows(input.sequence, instrumentList(input), usedRenderInstruments(input), output, source,
+    mixByWindows(input.song, kitLastIndex(input), usedRenderInstruments(input), output, source,
                  [&](double done, const std::string& label) {
                      tell(progress, done, label);
                      return true;
@@ -70,7 +70,7 @@ void renderSong(const SongRenderInput& input, const std::string& path, const Ren
 void exportSongMidi(const SongRenderInput& input, const std::string& path)
 {
     MidiSong song;
-    song.sequence = input.sequence;
+    song.song = input.song;
     song.instrumentList = instrumentList(input);
     song.kitLastIndex = kitLastIndex(input);
     song.instruments = usedRenderInstruments(input);
@@ -82,7 +82,7 @@ std::vector<std::string> exportSongStems(const SongRenderInput& input, const std
 {
     writeCopies(input);
     wavaudio::TWave source;
-    return exportStems(input.sequence, instrumentList(input), usedRenderInstruments(input), folder,
+    return exportStems(input.song, kitLastIndex(input), instrumentList(input), usedRenderInstruments(input), folder,
                        joinPath(input.workingFolder, "temp"), source, [&](double done, const std::string& label) {
                            tell(progress, done, label);
                            return true;

@@ -2,11 +2,10 @@
 
 #include "common/Files.h"
 #include "common/Numbers.h"
-#include "kits/KitFile.h"
+#include "kits/KitImport.h"
 #include "library/PatternFile.h"
 #include "render/PanningFile.h"
 #include "render/SlotFiles.h"
-#include "render/SongSequence.h"
 #include "sound/WaveCollection.h"
 
 #include <algorithm>
@@ -27,7 +26,7 @@ std::string inFolder(const std::string& workingFolder, const std::string& name)
 std::vector<KitSound> loadKit(const std::string& path, const std::string& workingFolder)
 {
     TWaveCollection kit;
-    loadKitFile(path, kit);
+    loadAnyKitFile(path, kit);
     // Pans come from the settings file where there is one; without it the
     // kit keeps its own.
     const std::string panning = joinPath(workingFolder, "Panning.dat");
@@ -63,7 +62,7 @@ std::vector<RenderInstrument> usedRenderInstruments(const SongRenderInput& input
 {
     const int kitLast = kitLastIndex(input);
     std::vector<RenderInstrument> instruments;
-    for (const int index : usedInstruments(input.sequence, instrumentList(input))) {
+    for (const int index : usedInstruments(input.song, kitLast)) {
         if (index <= kitLast) {
             const KitSound& sound = input.kit[static_cast<size_t>(index)];
             instruments.push_back(kitInstrument(input.workingFolder, index, sound.name, sound.pan));
@@ -107,7 +106,15 @@ SongRenderInput loadSongRenderInput(const SongRenderRequest& request)
         readSongSlots(lines, input.sampleSlots, folder);
     else
         readPatternSlots(lines, input.sampleSlots, folder);
-    input.sequence = songSequence(folder, playList, std::max(request.from, 1) - 1);
+    music::Kit kit;
+    kit.names.clear();
+    kit.pans.clear();
+    for (const KitSound& sound : input.kit) {
+        kit.names.push_back(sound.name);
+        kit.pans.push_back(sound.pan);
+    }
+    input.song = music::songTimeline(music::PlayList::of(playList), std::max(request.from, 1) - 1, patternFiles(folder),
+                                     kit, renderRules());
     return input;
 }
 

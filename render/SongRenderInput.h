@@ -22,7 +22,7 @@ struct KitSound {
 // same song in a program just started in the working folder.
 struct SongRenderInput {
     std::string workingFolder;             // where temp/ and the work file go
-    std::vector<std::string> sequence;     // the play sequence (SongSequence.h)
+    music::Timeline song;                  // by the render's rules (RenderPlan.h)
     std::vector<KitSound> kit;             // the kit's sounds from index 0, its unnamed first one
     std::vector<SlotSettings> sampleSlots; // sample slot N at N - 1
 };
@@ -30,8 +30,8 @@ struct SongRenderInput {
 // The instrument list: the kit's names, then "Sample1" .. "Sample32".
 std::vector<std::string> instrumentList(const SongRenderInput& input);
 int kitLastIndex(const SongRenderInput& input);
-// The render's settings of every instrument the sequence uses, in the
-// order the render mixes them.
+// The render's settings of every instrument the song uses, in the order
+// the render mixes them.
 std::vector<RenderInstrument> usedRenderInstruments(const SongRenderInput& input);
 
 // What to render: a song (.sng), or a pattern (.pat) of the working folder
@@ -54,7 +54,7 @@ public:
 
 // Reads the kit (pans from the working folder's Panning.dat when it is
 // there: lines 1 .. 16 pan the kit's first sixteen sounds), the song or
-// pattern with its slots, and the play sequence.  EWrongRenderRequest:
+// pattern with its slots, and the song's steps.  EWrongRenderRequest:
 //   "the pattern P is not in the working folder W (use --workdir)"
 //   "the input P is neither a song (.sng) nor a pattern (.pat)"
 //   "the song P has an empty play list: nothing to render"

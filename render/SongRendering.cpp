@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dt {
@@ -56,8 +57,9 @@ bool refusedWhenEmpty(TSequence& sequence, const std::string& caption)
 
 void TSequence::RendorClick()
 {
-    // A render and play-list playback share the play sequence and the temp
-    // copies, so one render at a time, and never under a playback.
+    // Building the song passes every pattern through the grid, and the
+    // temp copies serve one mix at a time: one render at a time, and never
+    // under a playback.
     if ((forms.Form1 && forms.Form1->Rendering()) || stemExportRunning()) {
         dialogs().message("A song is being rendered already. Wait until it is saved, or press Stop to end it.",
                           "Render");
@@ -74,22 +76,22 @@ void TSequence::RendorClick()
 
     writeRenderCopies(*this);
 
-    BuildPlaySequence(start);
+    music::Timeline song = BuildPlaySequence(start, renderRules());
+    // The render reads the song's steps; the play sequence's text is not
+    // kept.
+    MainPlay.clear();
     SongList.setItemIndex(start - 1);
     if (PerPatternSpeed)
         Delay.SetValue(StepDelay);
     PlayPos = 0;
     StopMarker.clear();
 
-    UsedInstruments.clear();
-    for (const std::string& item : MainPlay.items()) {
-        const int index = ComboBox1.indexOf(blankLevel(item));
-        if (index > 0 && std::find(UsedInstruments.begin(), UsedInstruments.end(), index) == UsedInstruments.end())
-            UsedInstruments.push_back(index);
-    }
+    UsedInstruments = instrumentsInOrderOfUse(song, KitLastIndex);
 
-    if (forms.Form1)
+    if (forms.Form1) {
+        forms.Form1->Song = std::move(song);
         forms.Form1->Button1Click();
+    }
 }
 
 } // namespace dt

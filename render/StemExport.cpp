@@ -33,7 +33,7 @@ std::string stemName(const RenderInstrument& instrument, const std::vector<std::
     return index < instrumentList.size() ? bareInstrumentName(instrumentList[index]) : instrument.label;
 }
 
-std::vector<std::string> exportStems(const std::vector<std::string>& sequence,
+std::vector<std::string> exportStems(const music::Timeline& song, int kitLastIndex,
                                      const std::vector<std::string>& instrumentList,
                                      const std::vector<RenderInstrument>& passes, const std::string& folder,
                                      const std::string& workFolder, wavaudio::TWave& source, const MixPoll& poll)
@@ -56,7 +56,7 @@ std::vector<std::string> exportStems(const std::vector<std::string>& sequence,
             // Each stem is one pass of the full mix, so each mixes with the
             // source image the passes before it left.
             const double share = 1.0 / static_cast<double>(passes.size());
-            const bool mixed = mixByWindows(sequence, instrumentList, {passes[p]}, *stems.back(), source,
+            const bool mixed = mixByWindows(song, kitLastIndex, {passes[p]}, *stems.back(), source,
                                             [&](double done, const std::string& label) {
                                                 return !poll || poll((static_cast<double>(p) + done) * share, label);
                                             });

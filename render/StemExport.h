@@ -28,13 +28,14 @@ std::string stemFileName(int position, const std::string& name);
 std::string stemName(const RenderInstrument& instrument, const std::vector<std::string>& instrumentList);
 
 // Mixes the stems of the passes (as the full render would mix them, in the
-// same order and with the same source image) into `folder`, which must
+// same order and with the same source image) of the song by the render's
+// rules (WindowedMix.h) into `folder`, which must
 // exist.  Each stem is mixed into a work file in `workFolder` first; the
 // stems are written (each replacing a file of its name atomically) once all
 // are mixed and their length is known.  `poll` gets the share done; when it
 // returns false the export stops and no stem is written.  Returns the paths
 // written, in pass order; empty when stopped.  Errors as for the render.
-std::vector<std::string> exportStems(const std::vector<std::string>& sequence,
+std::vector<std::string> exportStems(const music::Timeline& song, int kitLastIndex,
                                      const std::vector<std::string>& instrumentList,
                                      const std::vector<RenderInstrument>& passes, const std::string& folder,
                                      const std::string& workFolder, wavaudio::TWave& source, const MixPoll& poll);

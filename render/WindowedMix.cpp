@@ -92,9 +92,8 @@ struct Pass {
     std::vector<Ready> ready; // by variant * volumes.size() + volume
     size_t cursor = 0;
     int64_t longest = 0;
-    // Hits come in the order of their steps, which is the order of time
-    // unless a tempo was negative; then every window looks at every hit.
-    bool inTimeOrder = true;
+    // Hits come in the order of their steps, which is the order of time:
+    // every tempo is positive.
     // Hits and ready contributions still to be worked out from the decoded
     // sound; at 0 it is dropped.
     int64_t needsSource = 0;
@@ -290,8 +289,8 @@ void mixClipped(int16_t* samples, const int32_t* left, const int32_t* right, siz
     }
 }
 
-bool mixByWindows(const std::vector<std::string>& sequence, const std::vector<std::string>& instrumentList,
-                  const std::vector<RenderInstrument>& instruments, TWave& output, TWave& source, const MixPoll& poll)
+bool mixByWindows(const music::Timeline& song, int kitLastIndex, const std::vector<RenderInstrument>& instruments,
+                  TWave& output, TWave& source, const MixPoll& poll)
 {
     if (!output.UseFile() || !output.FileData() || output.Channels != 2 || output.BitsPerSample != 16
         || output.BlockAlign != 4)
@@ -299,45 +298,39 @@ bool mixByWindows(const std::vector<std::string>& sequence, const std::vector<st
     const int64_t maxFrames = MaxDataBytes / output.BlockAlign;
 
     std::vector<Pass> passes(instruments.size());
-    std::vector<int> passOf(instrumentList.size(), -1);
+    std::unordered_map<int, size_t> passOf;
     for (size_t p = 0; p < instruments.size(); ++p) {
         passes[p].instrument = instruments[p];
         passes[p].gains = panGains(instruments[p].pan);
-        const int index = instruments[p].index;
-        if (index >= 0 && index < static_cast<int>(passOf.size()) && passOf[static_cast<size_t>(index)] < 0)
-            passOf[static_cast<size_t>(index)] = static_cast<int>(p);
+        passOf.emplace(instruments[p].index, p);
     }
-    std::unordered_map<std::string, int> indexOf;
-    for (size_t i = 0; i < instrumentList.size(); ++i)
-        indexOf.emplace(instrumentList[i], static_cast<int>(i));
 
     // Every hit of the song, once, at the frame of its step.
     std::vector<int64_t> hitCount(passes.size(), 0);
-    PlaySequenceWalk walk;
-    do {
-        const std::string item = walk.take(sequence);
-        const auto at = indexOf.find(blankLevel(item));
-        if (at != indexOf.end() && passOf[static_cast<size_t>(at->second)] >= 0) {
-            const auto p = static_cast<size_t>(passOf[static_cast<size_t>(at->second)]);
+    StepClock clock;
+    for (const music::Step& step : song.steps) {
+        for (const music::Hit& songHit : song.hitsOf(step)) {
+            const int index = instrumentIndex(songHit, kitLastIndex);
+            const auto at = passOf.find(index);
+            if (index <= 0 || at == passOf.end())
+                continue;
+            const size_t p = at->second;
             Pass& pass = passes[p];
-            const double volume = hitVolume(pass.instrument, pass.instrument.kit ? renderLevel(item) : 0);
+            const double volume = hitVolume(pass.instrument, pass.instrument.kit ? songHit.renderLevel() : 0);
             auto slot = std::find(pass.volumes.begin(), pass.volumes.end(), volume) - pass.volumes.begin();
             if (slot == static_cast<ptrdiff_t>(pass.volumes.size()))
                 pass.volumes.push_back(volume);
-            const int64_t start = startFrame(output.AvgBytesPerSec, output.BlockAlign, walk.time());
+            const int64_t start = startFrame(output.AvgBytesPerSec, output.BlockAlign, clock.time());
             const auto variant = static_cast<uint8_t>(hitCount[p]++ > 0 ? 1 : 0);
-            // A hit starting earlier than -maxFrames would end before the
-            // song begins; one starting later than maxFrames cannot be held.
+            // A hit starting later than maxFrames cannot be held.
             if (start > maxFrames) {
                 pass.beyond[variant] = true;
-            } else if (start > -maxFrames) {
-                if (!pass.hits.empty() && start < pass.hits.back().start)
-                    pass.inTimeOrder = false;
+            } else {
                 pass.hits.push_back({static_cast<int32_t>(start), variant, static_cast<uint8_t>(slot)});
             }
         }
-        walk.finishItem();
-    } while (!walk.ended());
+        clock.next(step);
+    }
 
     // Each pass's sound, as its first hit and as every later hit loads it.
     int64_t end = 0;
@@ -386,16 +379,12 @@ bool mixByWindows(const std::vector<std::string>& sequence, const std::vector<st
         const int64_t frames = std::min(WindowFrames, end - first);
         std::fill(window.begin(), window.begin() + frames * 2, 0);
         for (Pass& pass : passes) {
-            while (pass.inTimeOrder && pass.cursor < pass.hits.size()
-                   && pass.hits[pass.cursor].start + pass.longest <= first)
+            while (pass.cursor < pass.hits.size() && pass.hits[pass.cursor].start + pass.longest <= first)
                 ++pass.cursor;
             for (size_t h = pass.cursor; h < pass.hits.size(); ++h) {
                 const Hit& hit = pass.hits[h];
-                if (hit.start >= first + frames) {
-                    if (pass.inTimeOrder)
-                        break;
-                    continue;
-                }
+                if (hit.start >= first + frames)
+                    break;
                 const Variant& variant = pass.variantOf(hit);
                 const int64_t from = std::max<int64_t>(hit.start, first);
                 const int64_t to = std::min(hit.start + variant.length, first + frames);

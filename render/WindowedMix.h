@@ -22,8 +22,9 @@ class TWave;
 // hit by hit), but a window of the output at a time, which is then written
 // to the output's work file in one go.
 //
-// `sequence` is the play sequence, `instrumentList` the instrument list,
-// `passes` the used instruments in pass order.  `output` is an empty
+// `song` is the song's timeline by the render's rules (RenderPlan.h), of a
+// kit whose last sound is `kitLastIndex`; `passes` the used instruments in
+// pass order.  `output` is an empty
 // file-backed image of the default format; `source` is the image every
 // hit loads its sound into, left as the last hit would have left it.
 // `poll` is called every few milliseconds with the share of the song mixed
@@ -31,9 +32,8 @@ class TWave;
 // the windows mixed so far in the output.  Returns false when stopped.
 using MixPoll = std::function<bool(double done, const std::string& label)>;
 
-bool mixByWindows(const std::vector<std::string>& sequence, const std::vector<std::string>& instrumentList,
-                  const std::vector<RenderInstrument>& passes, wavaudio::TWave& output, wavaudio::TWave& source,
-                  const MixPoll& poll);
+bool mixByWindows(const music::Timeline& song, int kitLastIndex, const std::vector<RenderInstrument>& passes,
+                  wavaudio::TWave& output, wavaudio::TWave& source, const MixPoll& poll);
 
 // Adds one run of contributions, a left and a right one per frame, into
 // interleaved stereo samples, each sum clipped to -32767 .. 32767.

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-private-dev qt6-multimedia-dev libgl-dev libsdl2-dev libsndfile1-dev
+  qt6-base-dev qt6-base-private-dev qt6-multimedia-dev libgl-dev libsdl2-dev libsndfile1-dev libarchive-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   libgtest-dev googletest libbenchmark-dev
   libfontconfig-dev
@@ -22,9 +22,10 @@ if [ "${1:-}" = lint ]; then
   packages+=(clang-format clang-tidy)
 fi
 # `make bench` (scripts/install-deps.sh bench) also records what the program
-# plays from a private PulseAudio server's null sink.
+# plays from a private PulseAudio server's null sink, and imports the largest
+# of Debian's Hydrogen drum kits.
 if [ "${1:-}" = bench ]; then
-  packages+=(pulseaudio pulseaudio-utils)
+  packages+=(pulseaudio pulseaudio-utils hydrogen-drumkits)
 fi
 # `make package` and `make package-check` (scripts/install-deps.sh package)
 # also need the package builder's tools, the validators of the desktop

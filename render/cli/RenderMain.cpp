@@ -50,7 +50,10 @@ const char* const Help = "Renders a song exactly as the program's \"Render song 
                          "  --workdir DIR  the working folder, which holds the patterns, Blank.wav,\n"
                          "                 Panning.dat and temp/ (default: the current folder)\n"
                          "  --kit KIT.dxg  the drum kit, a path from the current folder (default:\n"
-                         "                 power.dxg in the working folder)\n"
+                         "                 power.dxg in the working folder); also a kit of another\n"
+                         "                 program, imported as the kit maker imports it: an SFZ\n"
+                         "                 kit (.sfz) or a Hydrogen kit (its folder, its drumkit.xml\n"
+                         "                 or a .h2drumkit archive)\n"
                          "  --from N       start at the Nth entry of the play list (default 1)\n"
                          "  --help         show this text\n"
                          "\n"
@@ -231,7 +234,7 @@ int run(const Options& options)
     }
 
     ProgressLine progress(::isatty(STDERR_FILENO) == 1);
-    const int items = static_cast<int>(song.sequence.size());
+    const int items = dt::sequenceItems(song.song);
     const std::string outputExtension = dt::lowerExtension(output);
     try {
         if (!stems.empty()) {

@@ -7,7 +7,7 @@
 #include "common/GridModel.h"
 #include "library/PatternFile.h"
 #include "music/PatternFormat.h"
-#include "render/SongSequence.h"
+#include "render/RenderPlan.h"
 #include "sound/Wave.h"
 
 #include <gtest/gtest.h>
@@ -333,6 +333,11 @@ TEST_F(PatternFormatAndProgram, DamagedFilesGiveTodaysErrors)
 {
     const auto good = savedLines("p");
     const std::string tone = folder.file("tone.wav");
+    // The song the exports and drumtide-render read from the files.
+    const auto exportedSong = [&] {
+        return music::songTimeline(music::PlayList::of({"p"}), 0, patternFiles(folder.path()), music::Kit{},
+                                   renderRules());
+    };
     struct Damage {
         size_t line;
         std::string text; // the line's new text; none: the file ends before it
@@ -477,10 +482,10 @@ TEST_F(PatternFormatAndProgram, DamagedFilesGiveTodaysErrors)
 
         if (c.playMessage) {
             test::expectError([&] { music::readPatternToPlay(lines); }, c.playError, c.playMessage);
-            test::expectError([&] { songSequence(folder.path(), {"p"}, 0); }, c.playError, c.playMessage);
+            test::expectError([&] { exportedSong(); }, c.playError, c.playMessage);
         } else {
             EXPECT_NO_THROW(music::readPatternToPlay(lines));
-            EXPECT_NO_THROW(songSequence(folder.path(), {"p"}, 0));
+            EXPECT_NO_THROW(exportedSong());
         }
     }
 }

@@ -7,8 +7,6 @@
 #include "common/Numbers.h"
 #include "music/PatternFormat.h"
 #include "music/Timeline.h"
-#include "render/RenderPlan.h"
-#include "render/SongSequence.h"
 #include "tests/render/RenderRig.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +22,46 @@ using music::Lookup;
 using test::cell;
 using test::kitName;
 using test::TestPattern;
+
+// The play sequence as the play list's building has always spelled it out
+// from the pattern files, the reference the timeline is held to: for each
+// entry "//", its tempo as the tempo knob keeps it, the step rows' six
+// cells loop by loop (at least once); "%%%" at the end.
+std::vector<std::string> playSequence(const std::string& workingFolder, const std::vector<std::string>& entries,
+                                      int start)
+{
+    std::vector<std::string> sequence;
+    for (size_t k = static_cast<size_t>(std::max(start, 0)); k < entries.size(); ++k) {
+        const std::vector<std::string> lines = readLines(joinPath(workingFolder, entries[k] + ".pat"));
+        const int length = strToInt(lines.at(2));
+        const size_t tempoAt = static_cast<size_t>(7 * (length + 3));
+        sequence.push_back("//");
+        sequence.push_back(std::to_string(std::clamp(strToInt(lines.at(tempoAt)), 5, 140)));
+        for (int loop = 0; loop < std::max(strToInt(lines.at(tempoAt + 1)), 1); ++loop)
+            for (size_t row = 2; row <= static_cast<size_t>(length) + 1; ++row)
+                for (size_t column = 1; column <= 6; ++column)
+                    sequence.push_back(lines.at(row * 7 + column));
+    }
+    sequence.push_back("%%%");
+    return sequence;
+}
+
+// How the render named a cell's instrument in that sequence: the text with
+// its 12th character (the level) blanked; and the level it read there.
+std::string blankLevel(std::string text)
+{
+    if (text.size() > 11)
+        text[11] = ' ';
+    return text;
+}
+
+int renderLevel(const std::string& text)
+{
+    if (text.size() <= 10)
+        return 0;
+    const char digit = text.size() > 11 ? text[11] : '\0';
+    return digit == ' ' ? 1 : strToInt(std::string(1, digit));
+}
 
 // One step of a play sequence as the play-list tick reads it: a "//" and
 // the tempo line before it when a pattern starts, then six cell lines.
@@ -189,20 +227,18 @@ protected:
         }
     }
 
-    // The timeline against today's play sequence of the same list: the
-    // steps, their patterns and tempos, every hit as live playback and as
-    // the render find it, and each step's time as the render counts it.
+    // The timeline against the play sequence of the same list: the steps,
+    // their patterns and tempos, and every hit as live playback and as the
+    // render find it.
     void expectSameSong(const std::vector<std::string>& entries, int start, std::optional<int> globalTempo)
     {
-        const std::vector<std::string> sequence = songSequence(folder.path(), entries, start);
+        const std::vector<std::string> sequence = playSequence(folder.path(), entries, start);
         const std::vector<SequenceStep> steps = stepsOf(sequence);
         const music::Timeline live = timeline(entries, start, Lookup::Live, globalTempo);
         const music::Timeline rendered = timeline(entries, start, Lookup::Render);
         ASSERT_EQ(live.steps.size(), steps.size());
         ASSERT_EQ(rendered.steps.size(), steps.size());
 
-        PlaySequenceWalk walk;
-        double time = 0;
         int tempo = 0;
         int entry = std::max(start, 0) - 1;
         for (size_t i = 0; i < steps.size(); ++i) {
@@ -226,22 +262,11 @@ protected:
                 expectLiveHit(text, channel, live.hitsOf(l));
                 expectRenderedHit(text, channel, rendered.hitsOf(r));
             }
-            // The render's walk: every cell of a step at the step's time.
-            for (int item = 0; item < (step.tempo ? 7 : 6); ++item) {
-                walk.take(sequence);
-                if (item + 1 < (step.tempo ? 7 : 6))
-                    walk.finishItem();
-            }
-            EXPECT_EQ(walk.time(), time) << "the render's time of the step";
-            walk.finishItem();
-            time += r.tempo * 2 * 0.001;
         }
-        walk.take(sequence);
-        EXPECT_TRUE(walk.ended());
     }
 };
 
-TEST_F(Timeline, IsTodaysPlaySequence)
+TEST_F(Timeline, IsThePlaySequence)
 {
     const struct {
         const char* what;
@@ -307,7 +332,7 @@ TEST_F(Timeline, IntervalsAreThePlayListTicks)
 TEST_F(Timeline, OnePatternIsTheSameAsAPlayListOfIt)
 {
     const music::Pattern pattern = music::readPatternToPlay(readLines(folder.file("A.pat")));
-    const auto steps = stepsOf(songSequence(folder.path(), {"A"}, 0));
+    const auto steps = stepsOf(playSequence(folder.path(), {"A"}, 0));
     const music::Timeline timeline = music::patternTimeline(pattern, test::kitOf(*s), {});
     ASSERT_EQ(timeline.steps.size(), steps.size());
     ASSERT_EQ(steps.size(), 32u);
@@ -352,7 +377,6 @@ TEST_F(Timeline, TheStepLimitAndTheOrderOfErrors)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.entries));
-        EXPECT_EQ(errorOf([&] { (void)songSequence(folder.path(), c.entries, c.start); }), c.message);
         if (c.message.empty()) {
             EXPECT_EQ(timeline(c.entries, c.start, Lookup::Live).steps.size(), 1000000u);
             continue;
@@ -390,6 +414,8 @@ TEST(ResolveCell, FindsTheFirstEntryAndNeverThePlaceholder)
         {cell("Gong", '0'), Lookup::Render, std::nullopt},
         {"hello", Lookup::Live, Hit{Hit::Kind::Kit, 2, ' ', 0, 5}},
         {"hello", Lookup::Render, std::nullopt},
+        {"Snare     [", Lookup::Render, std::nullopt}, // no 12th character to blank
+        {cell("Snare") + "]", Lookup::Render, std::nullopt},
         {"", Lookup::Live, std::nullopt},
         {"", Lookup::Render, Hit{Hit::Kind::Kit, 2, ' ', 4, 0}},
     };
@@ -432,7 +458,7 @@ protected:
     }
 };
 
-TEST_F(TimelineOnANamedPlaceholder, IsTodaysPlaySequence)
+TEST_F(TimelineOnANamedPlaceholder, IsThePlaySequence)
 {
     ASSERT_EQ(s->ComboBox1.item(0), kitName("Zero"));
     expectSameSong({"E", "A", "C"}, 0, std::nullopt);

@@ -45,6 +45,9 @@ protected:
         b.tempo = 27;
         b.cells[{3, 3}] = cell("Tone", '6');
         b.cells[{7, 4}] = "Sample1";
+        // Texts a pattern may hold that are cells like any other.
+        b.cells[{2, 1}] = "//";
+        b.cells[{5, 2}] = "%%%";
         folder.write("b.pat", test::patternText(b));
     }
 

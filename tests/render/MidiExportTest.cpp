@@ -2,7 +2,7 @@
 #include "RenderRig.h"
 
 #include "render/DrumNoteMap.h"
-#include "render/SongSequence.h"
+#include "render/RenderPlan.h"
 
 #include <cmath>
 
@@ -268,7 +268,8 @@ TEST(DrumNotes, OthersAndSlotsTakeTheFreeNotes)
         EXPECT_EQ(drumNoteOf(c.index, list, kitLast), c.note) << c.index;
 }
 
-TEST_F(MidiExport, TheSequenceIsThePlayListsOwn)
+// The exports read the pattern files as the play list's building does.
+TEST_F(MidiExport, TheSongIsThePlayListsOwn)
 {
     TestPattern a("a");
     a.tempo = 200; // the knob keeps it at 140
@@ -284,9 +285,12 @@ TEST_F(MidiExport, TheSequenceIsThePlayListsOwn)
     addPattern(a);
     for (const int start : {0, 1, 2}) {
         s->SongList.setItemIndex(start);
-        const auto built = songSequence(folder.path(), s->SongList.items(), start);
-        s->BuildPlaySequence(start);
-        EXPECT_EQ(built, s->MainPlay.items()) << start;
+        const music::Timeline read =
+            music::songTimeline(s->PlayListModel(), start, patternFiles(folder.path()), s->KitModel(), renderRules());
+        const music::Timeline built = s->BuildPlaySequence(start, renderRules());
+        EXPECT_EQ(read.steps, built.steps) << start;
+        EXPECT_EQ(read.hits, built.hits) << start;
+        EXPECT_EQ(read.steps.size(), (start < 1 ? 16u : 0u) + (start < 2 ? 10u : 0u) + 16) << start;
     }
 }
 

@@ -134,20 +134,23 @@ TEST_F(MixIdentity, CopiesThatAreNotPlainWaves)
     };
     const std::vector<std::string> copies = {riff(data + fmtMono), "not a wave", "", riff(fmtZero + data),
                                              riff(fmtMono + data)};
-    std::vector<std::string> sequence = {"//", "50"};
-    for (int step = 0; step < 12; ++step) {
+    TestPattern pattern("copies");
+    pattern.steps = 12;
+    pattern.tempo = 50;
+    for (int step = 1; step <= 12; ++step) {
         const char* names[] = {"Kick", "Snare", "Crash", "Hat", "Huge"};
-        for (int c = 0; c < 6; ++c)
-            sequence.push_back(c < 5 && (step + c) % 3 == 0 ? cell(names[c]) : std::string());
+        for (int c = 0; c < 5; ++c)
+            if ((step - 1 + c) % 3 == 0)
+                pattern.cells[{step, c + 1}] = cell(names[c]);
     }
-    sequence.push_back("%%%");
+    const music::Timeline song = songOf(pattern);
 
     std::vector<std::string> outputs;
     for (Method method : {Method::SoundBySound, Method::Windowed}) {
         std::filesystem::create_directories(folder.file("temp"));
         for (size_t i = 0; i < copies.size(); ++i)
             folder.write("temp/" + std::to_string(i + 1) + ".wav", copies[i]);
-        s->MainPlay.assignItems(sequence);
+        form1->Song = song;
         s->UsedInstruments = {1, 2, 3, 4, 5};
         s->BitBtn3.setEnabled(false);
         form1->Method = method;

@@ -5,6 +5,7 @@
 #include "kits/KitFile.h"
 
 #include "app/Program.h"
+#include "render/RenderPlan.h"
 #include "render/RenderWindow.h"
 #include "samples/SampleEditor.h"
 #include "samples/SlotBank.h"
@@ -213,6 +214,14 @@ protected:
     {
         folder.write(pattern.name + ".pat", patternText(pattern));
         s->SongList.add(pattern.name);
+    }
+
+    // A song of one pattern as the main window hands it to the render
+    // window.
+    music::Timeline songOf(const TestPattern& pattern)
+    {
+        folder.write(pattern.name + ".pat", patternText(pattern));
+        return music::patternTimeline(patternFiles(folder.path())(pattern.name), s->KitModel(), renderRules());
     }
 
     // Renders the play list into `file` of the working folder.  A song

@@ -3,8 +3,8 @@
 #include "common/Errors.h"
 #include "render/RenderPlan.h"
 
-#include <cstring>
 #include <filesystem>
+#include <optional>
 
 namespace dt {
 namespace {
@@ -30,13 +30,13 @@ protected:
         }
         return pattern;
     }
-    // The play sequence as the render window received it.
-    std::vector<std::string> sequenceSeen;
-    void watchSequence()
+    // The song as the render window received it.
+    std::optional<music::Timeline> songSeen;
+    void watchSong()
     {
         form1->ProcessMessages = [this] {
-            if (sequenceSeen.empty())
-                sequenceSeen = s->MainPlay.items();
+            if (!songSeen)
+                songSeen = form1->Song;
         };
     }
 };
@@ -86,7 +86,7 @@ TEST_F(SongRender, TheSaveDialogAndWhatACancelLeaves)
     EXPECT_FALSE(request.mustExist);
     EXPECT_TRUE(s->BitBtn3.enabled());
     EXPECT_TRUE(s->BitBtn7.enabled());
-    EXPECT_EQ(s->MainPlay.count(), 0);
+    EXPECT_TRUE(form1->Song.steps.empty());
     EXPECT_FALSE(s->ProgressBar1.visible());
     EXPECT_FALSE(folder.exists("work1.tmp"));
 }
@@ -105,7 +105,7 @@ TEST_F(SongRender, KickAndHatLandOnTheSameFramesEveryStep)
     EXPECT_EQ(out.frames(), 79381u);
     EXPECT_FALSE(folder.exists("work1.tmp"));
     EXPECT_TRUE(s->BitBtn3.enabled());
-    EXPECT_EQ(s->MainPlay.count(), 0);
+    EXPECT_TRUE(form1->Song.steps.empty());
     EXPECT_FALSE(form1->window.visible());
     EXPECT_FALSE(s->ProgressBar1.visible());
 }
@@ -225,34 +225,46 @@ TEST_F(SongRender, OnlyTheEntriesFromTheSelectedOneOn)
         addPattern(pattern);
     }
     s->SongList.setItemIndex(2);
-    watchSequence();
+    watchSong();
     render();
     EXPECT_EQ(s->SongList.itemIndex(), 1);
     EXPECT_EQ(s->UsedInstruments, (std::vector<int>{kitIndex("ClsHiat"), kitIndex("Tone"), kitIndex("Last")}));
-    ASSERT_GE(sequenceSeen.size(), 2u);
-    EXPECT_EQ(sequenceSeen[0], "//");
-    EXPECT_EQ(sequenceSeen[1], "42");
+    ASSERT_TRUE(songSeen && !songSeen->steps.empty());
+    EXPECT_EQ(songSeen->steps[0].entry, 2);
+    EXPECT_EQ(songSeen->steps[0].tempo, 42);
+    EXPECT_EQ(songSeen->steps.size(), 3u * 16);
 }
 
-TEST(RenderPlan, TheLevelDigitIsBlankedOnlyWhereThereIsOne)
+// A cell's text is a cell's, whatever it reads: a pattern's "%%%" does not
+// end the song, nor does "//" start a pattern and take the next cell for
+// a tempo.
+TEST_F(SongRender, CellsThatReadLikeTheSequencesMarksAreOnlyCells)
 {
-    const struct {
-        std::string item, blanked;
-    } cases[] = {
-        {"Sample3", "Sample3"},
-        {"Snare     ", "Snare     "},
-        {"Snare     [", "Snare     ["},
-        {cell("Snare", '7'), cell("Snare")},
-        {cell("Snare") + "]", cell("Snare") + "]"},
-    };
-    for (const auto& c : cases) {
-        const std::string blanked = blankLevel(c.item);
-        EXPECT_EQ(blanked, c.blanked) << c.item;
-        EXPECT_EQ(std::strlen(blanked.c_str()), blanked.size()) << "the text lost its end: " << c.item;
-    }
+    TestPattern first{"marks"};
+    first.steps = 4;
+    first.cells[{1, 1}] = "%%%";
+    first.cells[{2, 5}] = "//";
+    first.cells[{3, 1}] = "//";
+    first.cells[{3, 2}] = "60";
+    first.cells[{4, 1}] = cell("Kick");
+    TestPattern second{"after"};
+    second.steps = 2;
+    second.tempo = 30;
+    second.cells[{1, 1}] = cell("Kick");
+    second.cells[{2, 3}] = "%%%";
+    for (TestPattern* pattern : {&first, &second})
+        for (int step = 1; step <= pattern->steps; ++step)
+            pattern->cells[{step, 6}] = cell("ClsHiat");
+    addPattern(first);
+    addPattern(second);
+    const Rendered out = render();
+    EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    EXPECT_EQ(test::soundingFrames(out, 1), framesOfSteps({{FramesAt60, 4}, {FramesAt30, 2}}));
+    EXPECT_EQ(test::soundingFrames(out, 0), (std::vector<size_t>{3 * FramesAt60, 4 * FramesAt60}));
+    EXPECT_EQ(s->UsedInstruments, (std::vector<int>{kitIndex("ClsHiat"), kitIndex("Kick")}));
 }
 
-TEST_F(SongRender, ThePlaySequenceAndTheInstrumentsItUses)
+TEST_F(SongRender, TheSongsStepsAndTheInstrumentsItUses)
 {
     // An earlier render leaves nothing behind in the instrument set.
     addPattern(kickAndHat("before"));
@@ -266,21 +278,27 @@ TEST_F(SongRender, ThePlaySequenceAndTheInstrumentsItUses)
     pattern.cells[{3, 2}] = cell("Snare", '9');
     pattern.cells[{4, 5}] = "Sample2";
     addPattern(pattern);
-    watchSequence();
+    watchSong();
     render("used.wav");
     EXPECT_EQ(s->UsedInstruments, (std::vector<int>{kitIndex("Snare"), s->KitLastIndex + 2}));
-    EXPECT_EQ(sequenceSeen.size(), 2u + 2 * 16 * 6 + 1);
-    EXPECT_EQ(sequenceSeen.back(), "%%%");
+    ASSERT_TRUE(songSeen);
+    EXPECT_EQ(songSeen->steps.size(), 2u * 16);
+    EXPECT_EQ(songSeen->hits.size(), 2u * 4);
+    // The progress bar counts as the play sequence always did: "//" and
+    // the tempo, 6 cells a step, and the end.
     EXPECT_EQ(s->ProgressBar1.maximum(), 195);
+    EXPECT_TRUE(form1->Song.steps.empty()) << "the render window keeps no song";
 
     // A loop line of 0 plays the pattern once.
     s->SongList.clear();
     pattern.name = "zero";
     pattern.loops = 0;
     addPattern(pattern);
-    sequenceSeen.clear();
+    songSeen.reset();
     render("zero.wav");
-    EXPECT_EQ(sequenceSeen.size(), 2u + 16 * 6 + 1);
+    ASSERT_TRUE(songSeen);
+    EXPECT_EQ(songSeen->steps.size(), 16u);
+    EXPECT_EQ(s->ProgressBar1.maximum(), 99);
 }
 
 TEST_F(SongRender, TheTempCopiesComeFromTheKitAndTheSlotStreams)
@@ -337,7 +355,7 @@ TEST_F(SongRender, StopSavesWhatWasMixedSoFar)
         EXPECT_EQ(s->ProgressBar1.position(), 0);
         EXPECT_TRUE(s->BitBtn3.enabled());
         EXPECT_TRUE(s->BitBtn7.enabled());
-        EXPECT_EQ(s->MainPlay.count(), 0);
+        EXPECT_TRUE(form1->Song.steps.empty());
         EXPECT_FALSE(form1->Rendering());
         EXPECT_FALSE(folder.exists("work1.tmp"));
     }
@@ -393,7 +411,7 @@ TEST_F(SongRender, FailuresLeaveTheProgramReadyForTheNextRender)
     EXPECT_FALSE(form1->window.visible());
     EXPECT_FALSE(s->ProgressBar1.visible());
     EXPECT_TRUE(s->BitBtn3.enabled());
-    EXPECT_EQ(s->MainPlay.count(), 0);
+    EXPECT_TRUE(form1->Song.steps.empty());
     EXPECT_FALSE(form1->Rendering());
 
     // Without the fallback the first failure is the answer.
@@ -405,7 +423,9 @@ TEST_F(SongRender, FailuresLeaveTheProgramReadyForTheNextRender)
 
     // A copy that vanished before the mix.
     form1->FallbackSave = true;
-    s->MainPlay.assignItems({"//", "60", cell("Kick"), "", "", "", "", "", "%%%"});
+    TestPattern kick{"kick"};
+    kick.cells[{1, 1}] = cell("Kick");
+    form1->Song = songOf(kick);
     s->UsedInstruments = {kitIndex("Kick")};
     std::filesystem::remove(folder.file("temp/" + std::to_string(kitIndex("Kick")) + ".wav"));
     s->BitBtn3.setEnabled(false);
@@ -413,7 +433,7 @@ TEST_F(SongRender, FailuresLeaveTheProgramReadyForTheNextRender)
     EXPECT_THROW(form1->Button1Click(), EFOpenError);
     EXPECT_FALSE(form1->window.visible());
     EXPECT_TRUE(s->BitBtn3.enabled());
-    EXPECT_EQ(s->MainPlay.count(), 0);
+    EXPECT_TRUE(form1->Song.steps.empty());
     EXPECT_FALSE(folder.exists("x.wav"));
 
     // A pattern file that is missing stops the preparation.
