@@ -11,6 +11,7 @@
 #include "music/PatternFormat.h"
 #include "samples/ExtraSamples.h"
 #include "samples/SampleEditor.h"
+#include "samples/SlotBank.h"
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
 
@@ -112,11 +113,10 @@ void openPattern(TSequence& s, const std::string& path)
 void openSound(Forms& forms, const std::string& path)
 {
     TMainForm* editor = forms.MainForm;
-    if (!editor)
+    if (!editor || !forms.slotBank)
         return;
-    for (int slot = 1; slot <= TMainForm::SlotCount; ++slot) {
-        const TAudioFileStream* stream = editor->SampleStreams[static_cast<size_t>(slot)].get();
-        if (!stream || !isBlankSlotFile(stream->FileName()))
+    for (int slot = 1; slot <= SlotBank::kSlotCount; ++slot) {
+        if (!forms.slotBank->empty(slot))
             continue;
         if (forms.Samples)
             forms.Samples->Select_Sample(slot);

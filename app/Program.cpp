@@ -11,6 +11,7 @@
 #include "render/RenderWindow.h"
 #include "samples/ExtraSamples.h"
 #include "samples/SampleEditor.h"
+#include "samples/SlotBank.h"
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
 
@@ -72,6 +73,7 @@ Program::~Program()
     kitList_.reset();
     mainForm_.reset();
     sequence_.reset();
+    slots_.reset();
     TAudioStream::SetErrorDisplay({});
 }
 
@@ -86,6 +88,8 @@ void Program::CreateForms()
         slot = owner.get();
         guarded(dialogs, [&] { formCreate(*owner); });
     };
+    slots_ = std::make_unique<SlotBank>();
+    forms.slotBank = slots_.get();
     create(sequence_, forms.Sequence, [](TSequence& f) { f.FormCreate(); });
     create(mainForm_, forms.MainForm, [](TMainForm& f) { f.FormCreate(); });
     create(kitList_, forms.Kit_List, [](TKit_List& f) { f.FormCreate(); });

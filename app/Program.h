@@ -36,6 +36,8 @@ public:
     RestorePoint* restorePoint() const { return restorePoint_.get(); }
 
 private:
+    // The sample slots outlive every window that uses them.
+    std::unique_ptr<SlotBank> slots_;
     std::unique_ptr<TSequence> sequence_;
     std::unique_ptr<TMainForm> mainForm_;
     std::unique_ptr<TKit_List> kitList_;

@@ -4,7 +4,7 @@
 #include "common/Forms.h"
 #include "common/HandlerGuard.h"
 #include "samples/ExtraSamples.h"
-#include "samples/SampleEditor.h"
+#include "samples/SlotBank.h"
 #include "sequencer/Sequencer.h"
 
 #include <QCoreApplication>
@@ -33,11 +33,8 @@ RestorePoint::RestorePoint(Forms& forms, std::chrono::milliseconds delay, QObjec
         // it may have added to.
         connect(s, &TSequence::workSaved, this, &RestorePoint::markSaved, Qt::QueuedConnection);
     }
-    if (TMainForm* editor = forms.MainForm) {
-        connect(&editor->VolumeTrackBar, &TBJKnob::repaintRequested, this, &RestorePoint::noteChange);
-        connect(&editor->PanTrackBar, &TBJKnob::repaintRequested, this, &RestorePoint::noteChange);
-        connect(&editor->FrequencyTrackBar, &ControlModel::changed, this, &RestorePoint::noteChange);
-    }
+    if (SlotBank* bank = forms.slotBank)
+        connect(bank, &SlotBank::changed, this, &RestorePoint::noteChange);
     if (TSamples* samples = forms.Samples)
         for (auto& button : samples->SampleButtons)
             connect(&button, &ControlModel::changed, this, &RestorePoint::noteChange);

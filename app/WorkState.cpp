@@ -5,6 +5,7 @@
 #include "library/PatternFile.h"
 #include "samples/ExtraSamples.h"
 #include "samples/SampleEditor.h"
+#include "samples/SlotBank.h"
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
 #include "sound/ConvertedSounds.h"
@@ -21,7 +22,7 @@ namespace {
 
 TAudioFileStream* slotStream(const Forms& forms, int slot)
 {
-    return forms.MainForm ? forms.MainForm->SampleStreams[static_cast<size_t>(slot)].get() : nullptr;
+    return forms.slotBank ? forms.slotBank->find(slot) : nullptr;
 }
 
 // The grid rows a state's text holds: every row shown, the extra row
@@ -45,15 +46,15 @@ void applySlot(Forms& forms, int slot, const SlotState& want)
     TAudioFileStream* stream = slotStream(forms, slot);
     if (!stream)
         return;
-    TMainForm& editor = *forms.MainForm;
-    editor.BaseFrequencies[static_cast<size_t>(slot)] = want.baseFrequency;
-    editor.PitchCents[static_cast<size_t>(slot)] = want.pitchCents;
+    SlotBank& bank = *forms.slotBank;
+    bank.setBaseFrequency(slot, want.baseFrequency);
+    bank.setPitchCents(slot, want.pitchCents);
     if (stream->FileName() != want.fileName) {
         if (forms.Samples)
             forms.Samples->SetSlotCaption(slot, slotCaption(want.fileName));
         openSoundFile(*stream, want.fileName, forms.Sequence->WorkingFolder);
         if (!isBlankSlotFile(want.fileName))
-            editor.EnableSlotControls();
+            bank.announceSoundLoaded();
     }
     if (stream->Frequency() != want.frequency)
         stream->SetFrequency(want.frequency);
@@ -168,9 +169,9 @@ WorkState captureWorkState(const Forms& forms)
     if (!s)
         return state;
     state.work = takeSnapshot(*s);
-    if (forms.MainForm) {
-        state.sampleSlots.reserve(TMainForm::SlotCount);
-        for (int slot = 1; slot <= TMainForm::SlotCount; ++slot) {
+    if (forms.slotBank) {
+        state.sampleSlots.reserve(SlotBank::kSlotCount);
+        for (int slot = 1; slot <= SlotBank::kSlotCount; ++slot) {
             SlotState one;
             if (const TAudioFileStream* stream = slotStream(forms, slot)) {
                 one.fileName = stream->FileName();
@@ -178,8 +179,9 @@ WorkState captureWorkState(const Forms& forms)
                 one.volume = stream->Volume();
                 one.pan = stream->Pan();
             }
-            one.baseFrequency = forms.MainForm->BaseFrequencies[static_cast<size_t>(slot)];
-            one.pitchCents = forms.MainForm->PitchCents[static_cast<size_t>(slot)];
+            const music::SampleSlot value = forms.slotBank->slot(slot);
+            one.baseFrequency = value.baseFrequency;
+            one.pitchCents = value.pitchCents;
             state.sampleSlots.push_back(std::move(one));
         }
     }
@@ -198,7 +200,7 @@ void applyWorkState(Forms& forms, const WorkState& state)
     s.Label6.setCaption(tempoReadout(d));
 
     std::optional<std::string> failure;
-    const int slotCount = std::min<int>(static_cast<int>(state.sampleSlots.size()), TMainForm::SlotCount);
+    const int slotCount = std::min<int>(static_cast<int>(state.sampleSlots.size()), SlotBank::kSlotCount);
     for (int slot = 1; slot <= slotCount; ++slot) {
         try {
             applySlot(forms, slot, state.sampleSlots[static_cast<size_t>(slot - 1)]);
@@ -274,7 +276,7 @@ WorkState fromLines(const std::vector<std::string>& lines)
             in.fail("a play-list entry must start with \"[ ] \" or \"[x] \"");
         work.playList.entries.push_back({in.unescape(line.substr(4)), checked});
     }
-    const int slotCount = in.keyedNumber("slots", 0, TMainForm::SlotCount, "a number of slots from 0 to 32");
+    const int slotCount = in.keyedNumber("slots", 0, SlotBank::kSlotCount, "a number of slots from 0 to 32");
     for (int i = 0; i < slotCount; ++i) {
         SlotState slot;
         slot.fileName = in.unescape(in.next("a slot's file"));

@@ -9,6 +9,7 @@
 #include "app/Program.h"
 #include "common/Files.h"
 #include "samples/SampleEditor.h"
+#include "samples/SlotBank.h"
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
 #include "sound/Wave.h"
@@ -132,13 +133,13 @@ inline void writeBenchSong(const std::filesystem::path& home)
     dt::Program program(dialogs, 1024, 768);
     program.CreateForms();
     dt::TSequence& s = *program.forms.Sequence;
-    auto& streams = program.forms.MainForm->SampleStreams;
+    dt::SlotBank& bank = *program.forms.slotBank;
     const char* files[] = {"pitched.wav", "mono22.wav", "eightbit.wav", "plain.wav"};
     for (int i = 0; i < 4; ++i)
-        streams[static_cast<size_t>(i + 1)]->SetFileName(inHome(files[i]));
-    streams[1]->SetFrequency(37000);
-    streams[2]->SetPan(-2500);
-    streams[3]->SetPan(3000);
+        bank.stream(i + 1).SetFileName(inHome(files[i]));
+    bank.setFrequency(1, 37000);
+    bank.setPan(2, -2500);
+    bank.setPan(3, 3000);
     std::vector<std::string> song;
     for (int p = 0; p < SongPatterns; ++p)
         song.push_back("bench" + std::to_string(p));

@@ -2,6 +2,7 @@
 
 namespace dt {
 
+class SlotBank;
 class TSequence;
 class TMainForm;
 class TKit_List;
@@ -22,6 +23,9 @@ struct Forms {
     // The screen the windows are centred on.
     int screenWidth = 1024;
     int screenHeight = 768;
+    // The 32 sample slots, which the program owns and every window that
+    // plays, loads, saves or renders a slot shares.
+    SlotBank* slotBank = nullptr;
     TSequence* Sequence = nullptr;       // the main window "Drumtide Pro v6.0": grid, library, play list
     TMainForm* MainForm = nullptr;       // the sample editor "SampleN": one slot's file, volume, pan, pitch
     TKit_List* Kit_List = nullptr;       // "Kit List": the panel at the main window's right naming the kit's sounds

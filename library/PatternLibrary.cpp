@@ -7,7 +7,7 @@
 #include "library/Trash.h"
 #include "music/PatternFormat.h"
 #include "samples/ExtraSamples.h"
-#include "samples/SampleEditor.h"
+#include "samples/SlotBank.h"
 #include "sound/AudioStream.h"
 #include "sound/ConvertedSounds.h"
 
@@ -46,9 +46,7 @@ std::vector<music::SlotLine> TSequence::SlotLines() const
 
 TAudioFileStream* TSequence::SlotStream(int slot) const
 {
-    if (!forms.MainForm || slot < 1 || slot > TMainForm::SlotCount)
-        return nullptr;
-    return forms.MainForm->SampleStreams[static_cast<size_t>(slot)].get();
+    return forms.slotBank ? forms.slotBank->find(slot) : nullptr;
 }
 
 void TSequence::BitBtn6Click()
@@ -129,8 +127,8 @@ void TSequence::LoadPattern(const std::string& name)
                 openSoundFile(*stream, line.file, WorkingFolder);
             if (!line.frequency)
                 break; // the slot at fault
-            if (forms.MainForm)
-                forms.MainForm->BaseFrequencies[static_cast<size_t>(slot)] = *line.frequency;
+            if (forms.slotBank)
+                forms.slotBank->setBaseFrequency(slot, *line.frequency);
             if (stream)
                 stream->SetFrequency(*line.frequency);
         }
@@ -138,8 +136,8 @@ void TSequence::LoadPattern(const std::string& name)
             const std::string caption = slotCaption(line.file);
             if (caption != "Blank" && forms.Samples)
                 forms.Samples->SetSlotCaption(slot, caption);
-            if (forms.MainForm)
-                forms.MainForm->EnableSlotControls();
+            if (forms.slotBank)
+                forms.slotBank->announceSoundLoaded();
         }
     }
     if (fault)

@@ -5,7 +5,7 @@
 #include "library/PatternFile.h"
 #include "music/SongFormat.h"
 #include "samples/ExtraSamples.h"
-#include "samples/SampleEditor.h"
+#include "samples/SlotBank.h"
 #include "sound/AudioStream.h"
 #include "sound/ConvertedSounds.h"
 
@@ -135,9 +135,9 @@ void TSequence::BitBtn8Click()
             break; // the slot at fault
         if (stream)
             stream->SetFrequency(*line.frequency);
-        if (!isBlankSlotFile(line.file) && forms.MainForm) {
-            forms.MainForm->EnableSlotControls();
-            forms.MainForm->ShowFrequency(*line.frequency);
+        if (!isBlankSlotFile(line.file) && forms.slotBank) {
+            forms.slotBank->announceSoundLoaded();
+            forms.slotBank->announceFrequencyLoaded(*line.frequency);
         }
         if (line.pan && stream)
             stream->SetPan(*line.pan);

@@ -1,6 +1,7 @@
 #include "samples/ExtraSamples.h"
 
 #include "samples/SampleEditor.h"
+#include "samples/SlotBank.h"
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
 #include "sound/ConvertedSounds.h"
@@ -36,7 +37,7 @@ void TSamples::Select_Sample(int slot)
     TMainForm* editor = forms.MainForm;
     if (!editor)
         return;
-    const TAudioFileStream* stream = editor->SampleStreams[static_cast<size_t>(slot)].get();
+    const TAudioFileStream* stream = forms.slotBank ? forms.slotBank->find(slot) : nullptr;
     // A sound converted for playing is named by the file the person chose.
     const std::string file = stream ? originalSoundFile(stream->FileName()) : std::string();
     editor->window.setCaption("Sample " + number + " : " + file);

@@ -6,14 +6,14 @@
 #include "common/Numbers.h"
 #include "library/PatternFile.h"
 #include "samples/ExtraSamples.h"
+#include "samples/SlotBank.h"
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
-#include "sound/ConvertedSounds.h"
 #include "sound/DXSound.h"
 #include "sound/SoundFileImport.h"
 
 #include <algorithm>
-#include <cmath>
+#include <stdexcept>
 
 namespace dt {
 
@@ -53,18 +53,31 @@ TMainForm::TMainForm(Forms& forms_, QObject* parent) : TForm(forms_, "Sample1", 
             PlayButton.setEnabled(true);
         }
     });
+    // A pattern or song that brings a real sound makes the controls usable;
+    // a song's frequency shows on the pitch bar without changing a stream.
+    if (forms.slotBank) {
+        connect(forms.slotBank, &SlotBank::soundLoaded, this, &TMainForm::EnableSlotControls);
+        connect(forms.slotBank, &SlotBank::frequencyLoaded, this, &TMainForm::ShowFrequency);
+    }
 }
 
 TMainForm::~TMainForm()
 {
     Timer.stop();
-    for (auto& stream : SampleStreams)
-        stream.reset();
+}
+
+SlotBank& TMainForm::bank() const
+{
+    if (!forms.slotBank)
+        throw std::logic_error("the sample editor has no sample slots");
+    return *forms.slotBank;
 }
 
 void TMainForm::FormCreate()
 {
-    CreateSlotStreams();
+    // The slots' device is this window's; a blank file that cannot be read
+    // ends the creation here.
+    bank().open(*this);
     FormShow();
 }
 
@@ -74,15 +87,19 @@ void TMainForm::FormShow()
     window.setPosition(main.left(), main.top());
 }
 
+int TMainForm::activeSlot() const
+{
+    return ActiveSample >= 1 && ActiveSample <= SlotCount ? ActiveSample : 1;
+}
+
 TAudioFileStream& TMainForm::ActiveStream() const
 {
-    const int slot = ActiveSample >= 1 && ActiveSample <= SlotCount ? ActiveSample : 1;
-    return *SampleStreams[static_cast<size_t>(slot)];
+    return bank().stream(activeSlot());
 }
 
 void TMainForm::ShowSampleSettings(int slot)
 {
-    const TAudioFileStream& stream = *SampleStreams.at(static_cast<size_t>(slot));
+    const TAudioFileStream& stream = bank().stream(slot);
     PanTrackBar.SetValue(static_cast<double>(roundHalfEven(static_cast<double>(stream.Pan()) * 0.01)));
     VolumeTrackBar.SetValue(static_cast<double>(roundHalfEven(static_cast<double>(stream.Volume()) * 0.01)));
     fitPitchBar(stream);
@@ -146,18 +163,19 @@ void TMainForm::OpenIntoActiveSlot(const std::string& path)
         window.setCaption("Drumtide - " + fileNamePart(path));
         if (forms.Samples)
             forms.Samples->SetSlotCaption(ActiveSample, slotCaption(path));
+        SlotBank& slotBank = bank();
         TAudioFileStream& stream = ActiveStream();
         // A sound in another format plays from its converted copy.
-        openSoundFile(stream, path, forms.Sequence->WorkingFolder);
-        DXSound->Primary().SetFormat(TDXSound::MakePCMWaveFormat(44100, stream.FormatInfo().bitsPerSample, 2));
+        slotBank.openFile(activeSlot(), path, forms.Sequence->WorkingFolder);
+        slotBank.askOutputFormat(activeSlot());
         enableControls(true);
-        stream.SetPan(0);
-        stream.SetVolume(0);
+        slotBank.setPan(activeSlot(), 0);
+        slotBank.setVolume(activeSlot(), 0);
         PanTrackBar.SetValue(0);
         VolumeTrackBar.SetValue(0);
         fitPitchBar(stream);
         FrequencyTrackBar.setPosition(stream.Frequency());
-        BaseFrequencies[static_cast<size_t>(ActiveSample)] = stream.Frequency();
+        slotBank.setBaseFrequency(activeSlot(), stream.Frequency());
     } catch (...) {
         FileCloseClick();
         throw;
@@ -166,38 +184,30 @@ void TMainForm::OpenIntoActiveSlot(const std::string& path)
 
 void TMainForm::PanTrackBarChange()
 {
-    ActiveStream().SetPan(roundHalfEvenInt(PanTrackBar.Value() * 100));
+    bank().setPan(activeSlot(), roundHalfEvenInt(PanTrackBar.Value() * 100));
 }
 
 void TMainForm::VolumeTrackBarChange()
 {
-    ActiveStream().SetVolume(roundHalfEvenInt(VolumeTrackBar.Value() * 100));
+    bank().setVolume(activeSlot(), roundHalfEvenInt(VolumeTrackBar.Value() * 100));
 }
 
 void TMainForm::FrequencyTrackBarChange()
 {
-    ActiveStream().SetFrequency(FrequencyTrackBar.position());
+    bank().setFrequency(activeSlot(), FrequencyTrackBar.position());
 }
 
 void TMainForm::shiftPitch(int cents)
 {
-    TAudioFileStream& stream = ActiveStream();
-    if (isBlankSlotFile(stream.FileName()))
+    if (!bank().shiftPitch(activeSlot(), cents))
         return;
-    const size_t slot = static_cast<size_t>(ActiveSample);
-    PitchCents[slot] += cents;
-    const double base = BaseFrequencies[slot];
-    stream.SetFrequency(roundHalfEvenInt(base * std::pow(2.0, PitchCents[slot] / 1200.0)));
-    FrequencyTrackBar.setPosition(stream.Frequency());
-    stream.SetPosition(0);
-    stream.Play();
+    FrequencyTrackBar.setPosition(ActiveStream().Frequency());
+    bank().play(activeSlot());
 }
 
 void TMainForm::PlayButtonClick()
 {
-    TAudioFileStream& stream = ActiveStream();
-    stream.SetPosition(0);
-    stream.Play();
+    bank().play(activeSlot());
     Timer.start();
 }
 
@@ -216,14 +226,17 @@ void TMainForm::TimerTimer()
 void TMainForm::GlobalFocusItemClick()
 {
     GlobalFocusItem.setChecked(!GlobalFocusItem.checked());
-    TDXSoundOptions options = DXSound->Options();
+    TDXSound* device = bank().device();
+    if (!device)
+        return;
+    TDXSoundOptions options = device->Options();
     if (GlobalFocusItem.checked())
         options |= soGlobalFocus;
     else
         options &= ~static_cast<TDXSoundOptions>(soGlobalFocus);
-    DXSound->SetOptions(options);
-    if (ActiveSample >= 1 && ActiveSample <= SlotCount && SampleStreams[static_cast<size_t>(ActiveSample)])
-        ActiveStream().RecreateBuffer();
+    device->SetOptions(options);
+    if (TAudioFileStream* stream = bank().find(ActiveSample))
+        stream->RecreateBuffer();
 }
 
 void TMainForm::Button1Click()

@@ -2,24 +2,22 @@
 
 #include "common/Window.h"
 #include "controls/BJKnob.h"
+#include "music/Song.h"
 
 #include <QTimer>
 
-#include <array>
-#include <memory>
-
 namespace dt {
 
+class SlotBank;
 class TAudioFileStream;
-class TDXSound;
 
-// The sample editor: owns the 32 sample slots' streams and its own sound
-// device; loads WAV files into the slots and tunes their volume, pan and
+// The sample editor: loads WAV files into the sample slots (the program's
+// SlotBank, whose device is this window's) and tunes their volume, pan and
 // pitch.  Hidden until a slot is chosen.
 class TMainForm : public TForm {
     Q_OBJECT
 public:
-    static constexpr int SlotCount = 32;
+    static constexpr int SlotCount = music::kSlotCount;
     // The pitch bar's range in Hz; its top reaches a sound's own rate where
     // that is higher, so the bar can show it and a nudge stays near it.
     static constexpr int kPitchBarLowest = 4410;
@@ -30,13 +28,6 @@ public:
 
     // The slot the editor works on, 1 .. 32; 0 until one is chosen.
     int ActiveSample = 0;
-
-    std::unique_ptr<TDXSound> DXSound;
-    // Indexed by slot number 1 .. 32 (index 0 unused).  Every slot always
-    // has its stream object, also after its file failed to open.
-    std::array<std::unique_ptr<TAudioFileStream>, SlotCount + 1> SampleStreams;
-    std::array<int, SlotCount + 1> BaseFrequencies{};
-    std::array<int, SlotCount + 1> PitchCents{};
 
     // The controls that load files and tune the active slot.
     LabelModel Label1;  // "Pitch by semitone"
@@ -79,8 +70,9 @@ public:
     TAudioFileStream& ActiveStream() const;
 
 private:
-    // Opens the device and the 32 slot streams on "Blank.wav".
-    void CreateSlotStreams();
+    SlotBank& bank() const;
+    // ActiveSample, or slot 1 before a slot was chosen.
+    int activeSlot() const;
     void shiftPitch(int cents);
     void fitPitchBar(const TAudioFileStream& stream);
     void enableControls(bool enabled);

@@ -2,7 +2,7 @@
 
 #include "app/Options.h"
 #include "common/Numbers.h"
-#include "samples/SampleEditor.h"
+#include "samples/SlotBank.h"
 #include "sound/AudioStream.h"
 
 namespace dt {
@@ -133,12 +133,9 @@ void TSequence::BitBtn11Click()
         if (i <= KitLastIndex) {
             if (!ComboBox1.item(i).empty())
                 DXWaveList1.Items().Find(ComboBox1.item(i)).Play(false);
-        } else if (forms.MainForm) {
-            auto& stream = forms.MainForm->SampleStreams[static_cast<size_t>(i - KitLastIndex)];
-            if (stream) {
-                stream->SetPosition(0);
-                stream->Play();
-            }
+        } else if (forms.slotBank) {
+            if (forms.slotBank->find(i - KitLastIndex))
+                forms.slotBank->play(i - KitLastIndex);
         }
     } catch (const std::exception&) {
     }

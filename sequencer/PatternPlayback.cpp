@@ -1,7 +1,7 @@
 #include "sequencer/Sequencer.h"
 
 #include "common/Numbers.h"
-#include "samples/SampleEditor.h"
+#include "samples/SlotBank.h"
 #include "sound/AudioStream.h"
 #include "sound/DXSound.h"
 #include "sound/Wave.h"
@@ -53,13 +53,9 @@ void TSequence::PlayCell(const std::string& text)
 
 void TSequence::PlaySampleSlot(int slot)
 {
-    if (!forms.MainForm || slot < 1 || slot > TMainForm::SlotCount)
+    if (!forms.slotBank || !forms.slotBank->find(slot))
         return;
-    auto& stream = forms.MainForm->SampleStreams[static_cast<size_t>(slot)];
-    if (!stream)
-        return;
-    stream->SetPosition(0);
-    stream->Play();
+    forms.slotBank->play(slot);
 }
 
 void TSequence::DXTimer2Timer()
@@ -102,9 +98,9 @@ void TSequence::PlayCellOrNote(const std::string& text, std::string& failure)
 void TSequence::BitBtn4Click()
 {
     // Slots 17 to 32 play on to their end; the first sixteen are cut.
-    if (forms.MainForm) {
+    if (forms.slotBank) {
         for (int slot = 1; slot <= 16; ++slot)
-            if (auto& stream = forms.MainForm->SampleStreams[static_cast<size_t>(slot)])
+            if (TAudioFileStream* stream = forms.slotBank->find(slot))
                 stream->Stop();
     }
     StopMarker = kStopped;

@@ -7,39 +7,20 @@
 #include "sound/mixer/MixerBuffer.h"
 
 #include <QCoreApplication>
-#include <QEvent>
-#include <QObject>
+#include <QMetaObject>
 #include <QtGlobal>
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <thread>
 
 namespace dt {
 
 namespace {
-
-QEvent::Type updateEventType()
-{
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-}
-
-QEvent::Type endedEventType()
-{
-    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
-    return type;
-}
-
-// A request from a pacing thread, marked with the thread it came from, so
-// that one arriving after that thread was ended is recognised and dropped.
-class TicketEvent : public QEvent {
-public:
-    TicketEvent(QEvent::Type type, uint64_t ticket) : QEvent(type), ticket(ticket) { }
-    const uint64_t ticket;
-};
 
 std::function<void(const std::string&)>& errorDisplay()
 {
@@ -51,6 +32,17 @@ void showError(const std::string& text)
 {
     if (errorDisplay())
         errorDisplay()(text);
+    else
+        qWarning("%s", text.c_str());
+}
+
+// A refill's failure is shown on the GUI thread: an error box cannot open
+// on the worker, and the worker must not wait for a person.
+void showErrorLater(std::string text)
+{
+    if (QCoreApplication* app = QCoreApplication::instance())
+        QMetaObject::invokeMethod(
+            app, [text = std::move(text)] { showError(text); }, Qt::QueuedConnection);
     else
         qWarning("%s", text.c_str());
 }
@@ -67,102 +59,106 @@ constexpr size_t kSpareRings = 3;
 
 } // namespace
 
-// Receives the pacing thread's requests on the stream's own thread.
-class AudioStreamReceiver : public QObject {
+// The one thread that refills every playing player's ring, each at its own
+// period.  It knows every player from construction to destruction; a pass
+// holds the list's lock, so a player being destroyed waits for the pass
+// that may be refilling it.  Lock order: the list, then a player; Play only
+// wakes the worker through a lock of its own, which holds nothing else.
+class RefillWorker {
 public:
-    explicit AudioStreamReceiver(TAudioStream& stream) : stream_(stream) { }
-
-    bool event(QEvent* event) override
+    static RefillWorker& instance()
     {
-        if (event->type() == updateEventType()) {
-            stream_.handOver(static_cast<TicketEvent*>(event)->ticket);
-            return true;
+        static RefillWorker worker;
+        return worker;
+    }
+
+    void add(TAudioStream* player)
+    {
+        std::lock_guard lock(playersMutex_);
+        players_.push_back(player);
+    }
+
+    void remove(TAudioStream* player)
+    {
+        std::lock_guard lock(playersMutex_);
+        std::erase(players_, player);
+    }
+
+    // A player started: its first turn may come before the worker's next.
+    void wake()
+    {
+        {
+            std::lock_guard lock(wakeMutex_);
+            woken_ = true;
         }
-        if (event->type() == endedEventType()) {
-            stream_.pacingEnded(static_cast<TicketEvent*>(event)->ticket);
-            return true;
-        }
-        return QObject::event(event);
+        wakeUp_.notify_one();
     }
 
 private:
-    TAudioStream& stream_;
-};
+    using Clock = std::chrono::steady_clock;
 
-TAudioStreamNotify::TAudioStreamNotify(QObject* receiver, uint64_t ticket, int periodMs)
-    : receiver_(receiver), ticket_(ticket), periodMs_(std::max(periodMs, 1)), thread_([this] { run(); })
-{
-}
+    RefillWorker() : thread_([this] { run(); }) { }
 
-TAudioStreamNotify::~TAudioStreamNotify()
-{
+    ~RefillWorker()
     {
-        std::lock_guard lock(mutex_);
-        joining_ = true;
-        signalled_ = true;
-    }
-    wake_.notify_all();
-    if (thread_.joinable())
+        {
+            std::lock_guard lock(wakeMutex_);
+            quit_ = true;
+        }
+        wakeUp_.notify_one();
         thread_.join();
-}
+    }
 
-void TAudioStreamNotify::Signal()
-{
+    void run()
     {
-        std::lock_guard lock(mutex_);
-        signalled_ = true;
+        Clock::time_point next = Clock::time_point::max();
+        for (;;) {
+            {
+                std::unique_lock lock(wakeMutex_);
+                wakeUp_.wait_until(lock, next, [this] { return woken_ || quit_; });
+                if (quit_)
+                    return;
+                woken_ = false;
+            }
+            next = Clock::time_point::max();
+            const Clock::time_point now = Clock::now();
+            std::lock_guard lock(playersMutex_);
+            for (TAudioStream* player : players_)
+                if (const auto due = player->refillIfDue(now))
+                    next = std::min(next, *due);
+        }
     }
-    wake_.notify_all();
-}
 
-void TAudioStreamNotify::UpdateDone()
-{
-    {
-        std::lock_guard lock(mutex_);
-        pending_ = false;
-    }
-    wake_.notify_all();
-}
-
-void TAudioStreamNotify::run()
-{
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        const auto due = std::chrono::steady_clock::now() + std::chrono::milliseconds(periodMs_);
-        if (wake_.wait_until(lock, due, [this] { return signalled_; }))
-            break;
-        pending_ = true;
-        lock.unlock();
-        QCoreApplication::postEvent(receiver_, new TicketEvent(updateEventType(), ticket_));
-        lock.lock();
-        wake_.wait(lock, [this] { return !pending_ || signalled_; });
-    }
-    // The event resets itself as it is taken.
-    signalled_ = false;
-    const bool tell = !joining_;
-    lock.unlock();
-    if (tell)
-        QCoreApplication::postEvent(receiver_, new TicketEvent(endedEventType(), ticket_));
-}
+    std::mutex playersMutex_;
+    std::vector<TAudioStream*> players_;
+    std::mutex wakeMutex_;
+    std::condition_variable wakeUp_;
+    bool woken_ = false;
+    bool quit_ = false;
+    std::thread thread_;
+};
 
 void TAudioStream::SetErrorDisplay(std::function<void(const std::string&)> display)
 {
     errorDisplay() = std::move(display);
 }
 
-TAudioStream::TAudioStream(TDXSound& device) : device_(&device), receiver_(std::make_unique<AudioStreamReceiver>(*this))
+TAudioStream::TAudioStream(TDXSound& device) : device_(&device)
 {
     device.RegisterNotifyEvent(this, [this](TDXSound& sender, TDXSoundNotifyEvent event) { notified(sender, event); });
+    RefillWorker::instance().add(this);
 }
 
 TAudioStream::~TAudioStream()
 {
+    // First out of the worker's list: a refill running now ends before this.
+    RefillWorker::instance().remove(this);
+    std::lock_guard lock(mutex_);
     try {
-        Stop();
+        stopLocked();
     } catch (const std::exception&) {
         // The ring is released below whatever the stop reported.
     }
-    endPacing();
     releaseRing();
     if (device_)
         device_->UnRegisterNotifyEvent(this);
@@ -170,6 +166,7 @@ TAudioStream::~TAudioStream()
 
 void TAudioStream::notified(TDXSound&, int event)
 {
+    std::lock_guard lock(mutex_);
     switch (event) {
     case dsntDestroying:
         device_ = nullptr;
@@ -184,7 +181,7 @@ void TAudioStream::notified(TDXSound&, int event)
         }
         break;
     case dsntFinalize:
-        Stop();
+        stopLocked();
         releaseRing();
         break;
     case dsntRestore:
@@ -201,9 +198,16 @@ int64_t TAudioStream::StreamDataSize() const
     return waveStream_ ? waveStream_->Size() : 0;
 }
 
+TCustomWaveStream* TAudioStream::WaveStream() const
+{
+    std::lock_guard lock(mutex_);
+    return waveStream_;
+}
+
 void TAudioStream::SetWaveStream(TCustomWaveStream* stream)
 {
-    Stop();
+    std::lock_guard lock(mutex_);
+    stopLocked();
     releaseRing();
     waveStream_ = stream;
     position_ = 0;
@@ -299,6 +303,7 @@ std::unique_ptr<TDirectSoundBuffer> TAudioStream::quietRing()
 
 const uint8_t* TAudioStream::Format() const
 {
+    std::lock_guard lock(mutex_);
     if (!waveStream_)
         streamNotSet();
     return waveStream_->Format();
@@ -306,13 +311,45 @@ const uint8_t* TAudioStream::Format() const
 
 int32_t TAudioStream::FormatSize() const
 {
+    std::lock_guard lock(mutex_);
     if (!waveStream_)
         streamNotSet();
     return waveStream_->FormatSize();
 }
 
+int32_t TAudioStream::Size() const
+{
+    std::lock_guard lock(mutex_);
+    return size_;
+}
+
+bool TAudioStream::Playing() const
+{
+    std::lock_guard lock(mutex_);
+    return playing_;
+}
+
+int32_t TAudioStream::Position() const
+{
+    std::lock_guard lock(mutex_);
+    return position_;
+}
+
+bool TAudioStream::Looped() const
+{
+    std::lock_guard lock(mutex_);
+    return looped_;
+}
+
+void TAudioStream::SetLooped(bool looped)
+{
+    std::lock_guard lock(mutex_);
+    looped_ = looped;
+}
+
 int32_t TAudioStream::PlayedSize() const
 {
+    std::lock_guard lock(mutex_);
     return static_cast<int32_t>(std::min<int64_t>(playedSize_, std::numeric_limits<int32_t>::max()));
 }
 
@@ -323,6 +360,7 @@ int TAudioStream::PacingPeriodMs() const
 
 void TAudioStream::SetPosition(int32_t position)
 {
+    std::lock_guard lock(mutex_);
     if (!waveStream_)
         streamNotSet();
     int32_t p = std::clamp(position, 0, std::max(size_ - 1, 0));
@@ -338,7 +376,6 @@ void TAudioStream::restartRing()
 {
     if (!buffer_)
         throw EDirectSoundBufferError(formatMessage("%s not made", "IDirectSoundBuffer"));
-    stopRequested_ = false;
     // Rewriting a ring the output may still be reading would be heard: the
     // restart fills a quiet one.
     buffer_ = quietRing();
@@ -355,104 +392,86 @@ void TAudioStream::restartRing()
 
 void TAudioStream::Play()
 {
-    if (playing_)
-        return;
-    if (!waveStream_)
-        streamNotSet();
-    if (size_ == 0)
-        return;
-    try {
-        playing_ = true;
-        SetPosition(position_);
-        if (AutoUpdate)
-            startPacing();
-    } catch (...) {
-        Stop();
-        throw;
+    bool refilled = false;
+    {
+        std::lock_guard lock(mutex_);
+        if (playing_)
+            return;
+        if (!waveStream_)
+            streamNotSet();
+        if (size_ == 0)
+            return;
+        try {
+            playing_ = true;
+            SetPosition(position_);
+            refilled = refilled_ = AutoUpdate;
+            due_ = Clock::now() + std::chrono::milliseconds(PacingPeriodMs());
+        } catch (...) {
+            stopLocked();
+            throw;
+        }
     }
+    // Outside the player's lock: the worker takes the players' list first.
+    if (refilled)
+        RefillWorker::instance().wake();
 }
 
 void TAudioStream::Stop()
 {
+    std::lock_guard lock(mutex_);
+    stopLocked();
+}
+
+void TAudioStream::stopLocked()
+{
     if (!playing_)
         return;
-    if (inUpdate_ && notify_) {
-        // The pacing thread is waiting for this very update; its end stops
-        // the player once the update has returned.
-        stopRequested_ = true;
-        notify_->Signal();
-        return;
-    }
     playing_ = false;
+    refilled_ = false;
     restartPending_ = false;
-    stopRequested_ = false;
     if (buffer_ && buffer_->Made())
         buffer_->Stop();
-    endPacing();
 }
 
-void TAudioStream::startPacing()
+std::optional<TAudioStream::Clock::time_point> TAudioStream::refillIfDue(Clock::time_point now)
 {
-    endPacing();
-    notify_ = std::make_unique<TAudioStreamNotify>(receiver_.get(), ++tickets_, PacingPeriodMs());
-}
-
-void TAudioStream::endPacing()
-{
-    notify_.reset();
-}
-
-void TAudioStream::handOver(uint64_t ticket)
-{
-    if (!notify_ || notify_->Ticket() != ticket)
-        return;
     std::string failure;
-    bool failed = false;
-    if (playing_) {
-        inUpdate_ = true;
+    {
+        std::lock_guard lock(mutex_);
+        if (!playing_ || !refilled_)
+            return std::nullopt;
+        if (now < due_)
+            return due_;
+        // A late turn (a loaded machine) is not made up in a burst: the
+        // refill covers whatever has played since the last one.
+        const auto period = std::chrono::milliseconds(PacingPeriodMs());
+        due_ += period;
+        if (due_ <= now)
+            due_ = now + period;
+        bool failed = true;
         try {
-            Update();
+            updateLocked();
+            failed = false;
         } catch (const std::exception& error) {
             failure = error.what();
-            failed = true;
         } catch (...) {
             failure = "Unknown error";
-            failed = true;
         }
-        inUpdate_ = false;
+        if (!failed)
+            return playing_ && refilled_ ? std::optional(due_) : std::nullopt;
+        stopLocked();
     }
-    if (notify_ && notify_->Ticket() == ticket) {
-        if (failed) {
-            stopRequested_ = true;
-            notify_->Signal();
-        }
-        notify_->UpdateDone();
-    }
-    // Shown last: an error box runs its own event loop.
-    if (failed)
-        showError(failure);
-}
-
-void TAudioStream::pacingEnded(uint64_t ticket)
-{
-    if (!notify_ || notify_->Ticket() != ticket)
-        return;
-    endPacing();
-    // A restart between the request and now (Position set again) keeps the
-    // player going, paced by a new thread.
-    if (playing_ && !stopRequested_) {
-        if (AutoUpdate)
-            startPacing();
-        return;
-    }
-    try {
-        Stop();
-    } catch (const std::exception& error) {
-        showError(error.what());
-    }
+    showErrorLater(std::move(failure));
+    return std::nullopt;
 }
 
 void TAudioStream::Update()
+{
+    std::lock_guard lock(mutex_);
+    updateLocked();
+}
+
+void TAudioStream::updateLocked()
 {
     if (!playing_ || !buffer_ || !buffer_->Made() || ringSize_ <= 0)
         return;
@@ -486,7 +505,7 @@ void TAudioStream::Update()
     // Position follows the play cursor, so reaching the end means the last
     // data byte has played.
     if (position_ >= size_)
-        Stop();
+        stopLocked();
 }
 
 void TAudioStream::writeRing(int32_t count)
@@ -558,39 +577,46 @@ void TAudioStream::fillSilence(uint8_t* out, uint32_t count)
 
 int32_t TAudioStream::Volume() const
 {
+    std::lock_guard lock(mutex_);
     return buffer_ && buffer_->Made() ? buffer_->Volume() : 0;
 }
 
 void TAudioStream::SetVolume(int32_t volume)
 {
+    std::lock_guard lock(mutex_);
     if (buffer_ && buffer_->Made())
         buffer_->SetVolume(volume);
 }
 
 int32_t TAudioStream::Pan() const
 {
+    std::lock_guard lock(mutex_);
     return buffer_ && buffer_->Made() ? buffer_->Pan() : 0;
 }
 
 void TAudioStream::SetPan(int32_t pan)
 {
+    std::lock_guard lock(mutex_);
     if (buffer_ && buffer_->Made())
         buffer_->SetPan(pan);
 }
 
 int32_t TAudioStream::Frequency() const
 {
+    std::lock_guard lock(mutex_);
     return buffer_ && buffer_->Made() ? buffer_->Frequency() : 0;
 }
 
 void TAudioStream::SetFrequency(int32_t frequency)
 {
+    std::lock_guard lock(mutex_);
     if (buffer_ && buffer_->Made())
         buffer_->SetFrequency(frequency);
 }
 
 void TAudioStream::RecreateBuffer()
 {
+    std::lock_guard lock(mutex_);
     const bool wasPlaying = playing_;
     const int32_t position = position_;
     const int32_t frequency = Frequency();
@@ -634,6 +660,7 @@ int64_t TAudioFileStream::StreamDataSize() const
 
 void TAudioFileStream::SetFileName(const std::string& fileName)
 {
+    std::lock_guard lock(mutex_);
     if (fileName == fileName_)
         return;
     SetWaveStream(nullptr);

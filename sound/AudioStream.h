@@ -3,85 +3,57 @@
 #include "sound/DirectSound.h"
 #include "sound/Wave.h"
 
-#include <condition_variable>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
-#include <thread>
 #include <vector>
-
-class QObject;
 
 namespace dt {
 
 class TDXSound;
 
-// The pacing thread of one playing TAudioStream.  It waits on its own
-// auto-reset event with a time-out of one period; at each time-out it hands
-// an update to the stream's thread (the GUI thread) as a posted event and
-// waits until that update has run; when the event is signalled it ends and
-// posts that it ended.  It touches no stream state itself.
-//
-// Ending it from the GUI thread never deadlocks: every wait of the thread
-// also watches its event, so a hand-over still in the queue is simply left
-// behind, and the stream drops it when it arrives.
-class TAudioStreamNotify {
-public:
-    TAudioStreamNotify(QObject* receiver, uint64_t ticket, int periodMs);
-    // Signals the event and joins the thread.
-    ~TAudioStreamNotify();
-    TAudioStreamNotify(const TAudioStreamNotify&) = delete;
-    TAudioStreamNotify& operator=(const TAudioStreamNotify&) = delete;
-
-    uint64_t Ticket() const { return ticket_; }
-    int PeriodMs() const { return periodMs_; }
-
-    // Sets the event: the thread ends after the update it waits for.
-    void Signal();
-    // The handed-over update has run.
-    void UpdateDone();
-
-private:
-    void run();
-
-    QObject* const receiver_;
-    const uint64_t ticket_;
-    const int periodMs_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool signalled_ = false;
-    bool pending_ = false;
-    bool joining_ = false;
-    std::thread thread_;
-};
-
 // Plays one WAV of any length through a small looping ring buffer of a
 // sound device, refilled from a wave stream every few tens of milliseconds
-// (by its pacing thread, or by whoever calls Update).
+// (by the refill worker, or by whoever calls Update).
 //
 // Volume, Pan and Frequency are passed to the ring buffer unclamped; a value
 // the platform refuses is kept in the buffer's DXResult and changes nothing.
 // Without a ring buffer (no stream) they read 0 and setting them does
-// nothing.  Runs on the GUI thread; the pacing thread only hands Update to
-// it.  The player follows its device: when the device closes the player
+// nothing.  The player follows its device: when the device closes the player
 // stops and drops its ring buffer, and makes it again when the device opens.
+//
+// Threads.  One refill worker, shared by every player, refills the rings of
+// the playing ones, so a busy GUI thread never starves a playing ring.
+// Each player has one lock, taken by each of its calls and by the worker:
+// - any thread: Play, Stop, Playing, SetPosition, Position, Volume,
+//   SetVolume, Pan, SetPan, Frequency, SetFrequency, PlayedSize, Size,
+//   Update (a playback scheduler restarts slots from its own thread);
+// - the thread that owns the player (the GUI thread), never while another
+//   thread may call in: construction, destruction, SetWaveStream,
+//   SetFileName and FileName, RecreateBuffer, AutoUpdate and BufferLength,
+//   Buffer, and the device's notifications (they come on that thread).
+// A failure of a refill is shown on the GUI thread (through the error
+// display) and stops the player.
 class TAudioStream {
 public:
     explicit TAudioStream(TDXSound& device);
-    // Stops playing (ending the pacing thread) and releases the ring buffer.
+    // Leaves the refill worker (waiting for a refill under way), stops
+    // playing and releases the ring buffer.
     virtual ~TAudioStream();
     TAudioStream(const TAudioStream&) = delete;
     TAudioStream& operator=(const TAudioStream&) = delete;
 
-    // The pacing thread runs Update while playing; when false, the owner
+    // The refill worker runs Update while playing; when false, the owner
     // calls Update itself.
     bool AutoUpdate = true;
     // Length of the ring buffer in milliseconds, taken when a stream is set.
     int32_t BufferLength = 1000;
 
-    TCustomWaveStream* WaveStream() const { return waveStream_; }
+    TCustomWaveStream* WaveStream() const;
     // Stops, resets Position and the offsets to 0 and, for a stream and a
     // BufferLength above 0, makes the ring buffer (EDirectSoundBufferError
     // "Sound Buffer cannot be made" for a format the platform cannot play;
@@ -93,25 +65,24 @@ public:
     int32_t FormatSize() const;
     WaveFormat FormatInfo() const { return WaveFormat::fromBytes(Format(), FormatSize()); }
     // Data bytes of the stream, 0 without one.
-    int32_t Size() const { return size_; }
+    int32_t Size() const;
 
-    // Starts the ring at Position and, with AutoUpdate, the pacing thread.
+    // Starts the ring at Position and, with AutoUpdate, hands the refills to
+    // the worker.
     // "WaveStream not set" without a stream; a stream of size 0 does
     // nothing.  On any failure the player is stopped again.
     void Play();
-    // Stops the ring buffer and the pacing thread; Position stays, so Play
-    // resumes there.  Called from inside a handed-over Update it only
-    // signals the pacing thread, whose end stops the player.
+    // Stops the ring buffer; Position stays, so Play resumes there.
     void Stop();
-    bool Playing() const { return playing_; }
+    bool Playing() const;
 
     // A data byte offset.  Setting it limits it to 0 .. Size - 1, rounds it
     // down to whole frames and, while playing, restarts the ring there.
     // "WaveStream not set" without a stream.
-    int32_t Position() const { return position_; }
+    int32_t Position() const;
     void SetPosition(int32_t position);
-    bool Looped() const { return looped_; }
-    void SetLooped(bool looped) { looped_ = looped; }
+    bool Looped() const;
+    void SetLooped(bool looped);
     // Bytes the ring has played since the stream was set.
     int32_t PlayedSize() const;
 
@@ -137,20 +108,28 @@ public:
     TDirectSoundBuffer* Buffer() const { return buffer_.get(); }
     int32_t BufferSize() const { return ringSize_; }
     TDXSound* Device() const { return device_; }
-    // The pacing thread's period: BufferLength / 4, at most 50 ms.
+    // How often the worker refills: BufferLength / 4, at most 50 ms.
     int PacingPeriodMs() const;
 
-    // Where a failure inside a paced Update is shown (the program's error
-    // box); without one it goes to the Qt message log.
+    // Where a failure of a refill by the worker is shown (the program's
+    // error box), on the GUI thread; without one it goes to the Qt message
+    // log.
     static void SetErrorDisplay(std::function<void(const std::string&)> display);
 
 protected:
     // The data bytes the stream holds, as Size will report them.
     virtual int64_t StreamDataSize() const;
 
-private:
-    friend class AudioStreamReceiver;
+    // Recursive: a call under the lock may use other calls (RecreateBuffer
+    // sets the position, Update stops a finished one-shot).
+    mutable std::recursive_mutex mutex_;
 
+private:
+    friend class RefillWorker;
+    using Clock = std::chrono::steady_clock;
+
+    void stopLocked();
+    void updateLocked();
     void makeRing();
     std::unique_ptr<TDirectSoundBuffer> newRing() const;
     std::unique_ptr<TDirectSoundBuffer> quietRing();
@@ -160,11 +139,10 @@ private:
     void fill(uint8_t* out, uint32_t count);
     void fillData(uint8_t* out, uint32_t count);
     void fillSilence(uint8_t* out, uint32_t count);
-    void startPacing();
-    void endPacing();
-    void handOver(uint64_t ticket);
-    void pacingEnded(uint64_t ticket);
     void notified(TDXSound& sender, int event);
+    // The worker's turn: refills when the period is up; gives the time the
+    // player wants its next turn, or nothing when it is not refilled.
+    std::optional<Clock::time_point> refillIfDue(Clock::time_point now);
 
     TDXSound* device_;
     std::unique_ptr<TDirectSoundBuffer> buffer_;
@@ -177,22 +155,17 @@ private:
     bool looped_ = false;
     int64_t playedSize_ = 0;
     bool playing_ = false;
+    // Playing with AutoUpdate: the worker refills it.
+    bool refilled_ = false;
+    Clock::time_point due_{};
     int32_t position_ = 0;
     TCustomWaveStream* waveStream_ = nullptr;
     int32_t size_ = 0;
     int64_t readOffset_ = 0;
     uint8_t silence_ = 0;
-    bool inUpdate_ = false;
     // A restore of the device asked for the ring to be filled again; done
     // by the next Update rather than in the middle of a write.
     bool restartPending_ = false;
-    // Stop was asked for from inside a paced Update (or the Update failed);
-    // the pacing thread's end carries it out unless the player was
-    // restarted meanwhile.
-    bool stopRequested_ = false;
-    uint64_t tickets_ = 0;
-    std::unique_ptr<QObject> receiver_;
-    std::unique_ptr<TAudioStreamNotify> notify_;
 };
 
 // A streaming player that opens its own WAV file.

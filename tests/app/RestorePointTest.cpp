@@ -61,6 +61,32 @@ TEST_F(RestorePointTest, AChangeIsWrittenAndTheNextStartTakesItBack)
     EXPECT_EQ(next.program.forms.Samples->SampleButtons[6].caption(), "tone7");
 }
 
+// Every way the sample editor tunes a slot is work to keep.
+TEST_F(RestorePointTest, TuningASlotStartsTheWait)
+{
+    TMainForm& editor = *program.forms.MainForm;
+    editor.ActiveSample = 4;
+    dialogs.openAnswers.push_back(writeTone(folder, "tone4.wav", 22050));
+    editor.FileOpenClick();
+    ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
+    const struct {
+        const char* name;
+        std::function<void()> tune;
+    } cases[] = {
+        {"volume knob", [&] { editor.VolumeTrackBar.SetValue(-12), editor.VolumeTrackBarChange(); }},
+        {"pan knob", [&] { editor.PanTrackBar.SetValue(20), editor.PanTrackBarChange(); }},
+        {"pitch bar", [&] { editor.FrequencyTrackBar.setPosition(30000), editor.FrequencyTrackBarChange(); }},
+        {"pitch arrow", [&] { editor.Image1Click(); }},
+    };
+    for (const auto& c : cases) {
+        point().flush();
+        ASSERT_FALSE(point().pending()) << c.name;
+        c.tune();
+        EXPECT_TRUE(point().pending()) << c.name;
+        EXPECT_NE(fromLines(readLines(folder.file("temp/restore-point.txt"))), capture()) << c.name;
+    }
+}
+
 TEST_F(RestorePointTest, ASaveClearsIt)
 {
     const struct {

@@ -5,6 +5,7 @@
 #include "app/WorkState.h"
 #include "samples/ExtraSamples.h"
 #include "samples/SampleEditor.h"
+#include "samples/SlotBank.h"
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
 #include "sound/Wave.h"
@@ -19,7 +20,7 @@ namespace dt::test {
 class WorkFixture : public ProgramTest {
 protected:
     WorkState capture() const { return captureWorkState(program.forms); }
-    TAudioFileStream& slot(int i) const { return *program.forms.MainForm->SampleStreams[static_cast<size_t>(i)]; }
+    TAudioFileStream& slot(int i) const { return program.forms.slotBank->stream(i); }
 
     // A short square wave at a rate, written into a folder.
     static std::string writeTone(const TempFolder& where, const std::string& name, int rate)

@@ -8,6 +8,7 @@
 #include "common/HandlerGuard.h"
 #include "samples/ExtraSamples.h"
 #include "samples/SampleEditor.h"
+#include "samples/SlotBank.h"
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
 #include "sound/Wave.h"
@@ -49,7 +50,7 @@ protected:
     {
         return guarded(dialogs, [&] { load(pattern); });
     }
-    TAudioFileStream& slot(int i) { return *program.forms.MainForm->SampleStreams[static_cast<size_t>(i)]; }
+    TAudioFileStream& slot(int i) { return program.forms.slotBank->stream(i); }
     // A sound file of its own length, so that slots holding it can be told apart.
     std::string writeSound(const std::string& file, int frames)
     {
@@ -179,7 +180,7 @@ TEST_F(Patterns, BlankSlotLinesLeaveSlotsAsTheyWere)
 {
     auto pattern = savedLines("slots");
     folder.write("tone.wav", test::blankWav());
-    TAudioFileStream& slot3 = *program.forms.MainForm->SampleStreams[3];
+    TAudioFileStream& slot3 = program.forms.slotBank->stream(3);
     slot3.SetFileName(folder.file("tone.wav"));
     load("slots");
     EXPECT_EQ(slot3.FileName(), folder.file("tone.wav"));
@@ -188,10 +189,10 @@ TEST_F(Patterns, BlankSlotLinesLeaveSlotsAsTheyWere)
     pattern[136 + 2 * 4] = "22050";
     writeLines("slots.pat", pattern);
     load("slots");
-    TAudioFileStream& slot5 = *program.forms.MainForm->SampleStreams[5];
+    TAudioFileStream& slot5 = program.forms.slotBank->stream(5);
     EXPECT_EQ(slot5.FileName(), folder.file("tone.wav"));
     EXPECT_EQ(slot5.Frequency(), 22050);
-    EXPECT_EQ(program.forms.MainForm->BaseFrequencies[5], 22050);
+    EXPECT_EQ(program.forms.slotBank->slot(5).baseFrequency, 22050);
     EXPECT_EQ(program.forms.Samples->SampleButtons[4].caption(), "tone");
     EXPECT_TRUE(program.forms.MainForm->FrequencyTrackBar.enabled());
 }
@@ -250,7 +251,7 @@ TEST_F(Patterns, AShortSlotSectionLoadsWhatIsThere)
     EXPECT_EQ(s->Loop.value(), 1);
     EXPECT_EQ(slot(1).FileName(), folder.file("one.wav"));
     EXPECT_EQ(slot(1).Frequency(), 22050);
-    EXPECT_EQ(program.forms.MainForm->BaseFrequencies[1], 22050);
+    EXPECT_EQ(program.forms.slotBank->slot(1).baseFrequency, 22050);
     EXPECT_EQ(slot(2).FileName(), folder.file("two.wav"));
     EXPECT_EQ(slot(2).Frequency(), 11025);
     EXPECT_EQ(program.forms.Samples->SampleButtons[1].caption(), "two");

@@ -7,6 +7,7 @@
 #include "common/HandlerGuard.h"
 #include "samples/ExtraSamples.h"
 #include "samples/SampleEditor.h"
+#include "samples/SlotBank.h"
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
 #include "sound/Wave.h"
@@ -20,7 +21,7 @@ class PlayList : public test::ProgramTest {
 protected:
     void songOf(std::vector<std::string> items) { s->SongList.assignItems(std::move(items)); }
     std::vector<std::string> song() { return s->SongList.items(); }
-    TAudioFileStream& slot(int i) { return *program.forms.MainForm->SampleStreams[static_cast<size_t>(i)]; }
+    TAudioFileStream& slot(int i) { return program.forms.slotBank->stream(i); }
     std::vector<std::string> saveSong(const std::string& file)
     {
         dialogs.saveAnswers.push_back(folder.file(file));

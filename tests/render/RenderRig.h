@@ -8,6 +8,7 @@
 #include "render/RenderPlan.h"
 #include "render/RenderWindow.h"
 #include "samples/SampleEditor.h"
+#include "samples/SlotBank.h"
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
 #include "sound/Wave.h"
@@ -207,7 +208,7 @@ protected:
     }
 
     int kitIndex(const std::string& bare) const { return s->ComboBox1.indexOf(kitName(bare)); }
-    TAudioFileStream& slot(int i) { return *program->forms.MainForm->SampleStreams[static_cast<size_t>(i)]; }
+    TAudioFileStream& slot(int i) { return program->forms.slotBank->stream(i); }
 
     void addPattern(const TestPattern& pattern)
     {

@@ -9,6 +9,7 @@
 #include "kits/KitMaker.h"
 #include "samples/ExtraSamples.h"
 #include "samples/SampleEditor.h"
+#include "samples/SlotBank.h"
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
 #include "sound/Wave.h"
@@ -53,7 +54,7 @@ protected:
         wave.SaveToFile(folder.file(name));
         return folder.file(name);
     }
-    TAudioFileStream& slot(int i) { return *editor->SampleStreams[static_cast<size_t>(i)]; }
+    TAudioFileStream& slot(int i) { return program.forms.slotBank->stream(i); }
 };
 
 TEST_F(Samples, SlotButtonsStandInGroupsOfFour)
@@ -91,7 +92,7 @@ TEST_F(Samples, OpeningAFileTunesTheControlsToIt)
     ASSERT_TRUE(guarded(dialogs, [&] { editor->FileOpenClick(); }));
     ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
     EXPECT_EQ(editor->FrequencyTrackBar.position(), 22050);
-    EXPECT_EQ(editor->BaseFrequencies[2], 22050);
+    EXPECT_EQ(program.forms.slotBank->slot(2).baseFrequency, 22050);
     EXPECT_EQ(editor->PanTrackBar.Value(), 0);
     EXPECT_EQ(editor->VolumeTrackBar.Value(), 0);
     EXPECT_TRUE(editor->FrequencyTrackBar.enabled());
@@ -116,14 +117,14 @@ TEST_F(Samples, SemitonesShiftFromTheBase)
 {
     drawer->Select_Sample(1);
     editor->Image2Click();
-    EXPECT_EQ(editor->PitchCents[1], 0) << "arrows do nothing on a blank slot";
+    EXPECT_EQ(program.forms.slotBank->slot(1).pitchCents, 0) << "arrows do nothing on a blank slot";
 
     dialogs.openAnswers.push_back(writeTone("tone.wav", 22050));
     editor->FileOpenClick();
     editor->Image2Click();
     editor->Image2Click();
     editor->Image1Click();
-    EXPECT_EQ(editor->PitchCents[1], 100);
+    EXPECT_EQ(program.forms.slotBank->slot(1).pitchCents, 100);
     EXPECT_EQ(slot(1).Frequency(), 23361);
     EXPECT_EQ(editor->FrequencyTrackBar.position(), 23361);
     for (int i = 0; i < 11; ++i)
@@ -182,7 +183,7 @@ TEST_F(Samples, ThePanKnobAndThePitchBarTuneTheSlotShown)
     }
     EXPECT_EQ(slot(5).Pan(), -300);
     EXPECT_EQ(slot(5).Frequency(), 11025);
-    EXPECT_EQ(editor->BaseFrequencies[6], 22050) << "the bar moves no base frequency";
+    EXPECT_EQ(program.forms.slotBank->slot(6).baseFrequency, 22050) << "the bar moves no base frequency";
     EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
     slot(6).Stop();
 }

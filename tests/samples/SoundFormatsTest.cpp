@@ -7,6 +7,7 @@
 #include "kits/KitMaker.h"
 #include "samples/ExtraSamples.h"
 #include "samples/SampleEditor.h"
+#include "samples/SlotBank.h"
 #include "sound/AudioStream.h"
 #include "sound/ConvertedSounds.h"
 #include "sound/SoundFileImport.h"
@@ -94,7 +95,7 @@ protected:
         return path;
     }
 
-    TAudioFileStream& slot(int i) { return *program.forms.MainForm->SampleStreams[static_cast<size_t>(i)]; }
+    TAudioFileStream& slot(int i) { return program.forms.slotBank->stream(i); }
 
     // The loudest sample heard in the tenth of a second after the player
     // starts from its beginning (past the mixer's latency).
@@ -187,7 +188,7 @@ TEST_P(SoundFormat, LoadsIntoASlotAndIsHeard)
     ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
     EXPECT_EQ(originalSoundFile(slot(5).FileName()), path);
     EXPECT_EQ(slot(5).FormatInfo().bitsPerSample, 16);
-    EXPECT_EQ(editor.BaseFrequencies[5], format.rate);
+    EXPECT_EQ(program.forms.slotBank->slot(5).baseFrequency, format.rate);
     EXPECT_EQ(editor.FrequencyTrackBar.position(), format.rate) << "the pitch bar reaches the sound's own rate";
     EXPECT_TRUE(editor.PlayButton.enabled());
     EXPECT_GT(heardPeak(slot(5)), kHeardPeak);

@@ -4,6 +4,7 @@
 #include "common/Errors.h"
 #include "common/HandlerGuard.h"
 #include "samples/SampleEditor.h"
+#include "samples/SlotBank.h"
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
 #include "sound/Wave.h"
@@ -20,7 +21,7 @@ class Playback : public test::ProgramTest {
 protected:
     void prepareFolder() override { folder.write("tone.wav", test::blankWav()); }
 
-    TAudioFileStream& slot(int i) { return *program.forms.MainForm->SampleStreams[static_cast<size_t>(i)]; }
+    TAudioFileStream& slot(int i) { return program.forms.slotBank->stream(i); }
     void setLength(const char* entry)
     {
         s->TimeBar.setText(entry);

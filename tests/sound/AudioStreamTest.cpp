@@ -11,13 +11,13 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QEvent>
-#include <QObject>
 #include <QtCore/qtestsupport_core.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <memory>
+#include <thread>
 
 namespace dt {
 namespace {
@@ -37,31 +37,8 @@ struct MemoryWave {
     explicit MemoryWave(const TWave& image) : MemoryWave(test::wavBytes(image)) { }
 };
 
-// Long enough for a pacing thread's hand-over on a loaded machine.
+// Long enough for the refill worker's turn on a loaded machine.
 constexpr int kPatienceMs = 10000;
-
-// Sees the events posted to the program's objects as they are taken from
-// the queue, before their receiver gets them, and counts the hand-overs of
-// pacing threads among them: in these tests the only events of a type of
-// the program's own.  With holdBack the receiver never gets them.
-struct HandOverWatch : QObject {
-    std::function<void()> onHandOver;
-    bool holdBack = false;
-    int handOvers = 0;
-
-    HandOverWatch() { QCoreApplication::instance()->installEventFilter(this); }
-    ~HandOverWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() < QEvent::User || event->type() > QEvent::MaxUser)
-            return QObject::eventFilter(watched, event);
-        ++handOvers;
-        if (onHandOver)
-            onHandOver();
-        return holdBack;
-    }
-};
 
 struct AudioStreamTest : ::testing::Test {
     OfflineSound sound;
@@ -80,7 +57,7 @@ struct AudioStreamTest : ::testing::Test {
     }
 
     // Lets the output play on, about as fast as a device would (the wait
-    // looks every 10 ms), until the pacing thread has stopped the player.
+    // looks every 10 ms), until the refill worker has stopped the player.
     bool playsUntilStopped(TAudioStream& player)
     {
         return QTest::qWaitFor(
@@ -93,7 +70,7 @@ struct AudioStreamTest : ::testing::Test {
             kPatienceMs);
     }
 
-    // What the pacing thread does, one period at a time.
+    // What the refill worker does, one period at a time.
     void paced(TAudioStream& player, int periods)
     {
         for (int i = 0; i < periods; ++i) {
@@ -419,7 +396,7 @@ TEST_F(AudioStreamTest, ALostRingPlaysOnAfterTheRestore)
     EXPECT_EQ(sound.soundingRun(from), sound.frames() - from) << "sounding again";
 }
 
-TEST_F(AudioStreamTest, ThePacingThreadRefillsAndStopsAOneShot)
+TEST_F(AudioStreamTest, TheRefillWorkerRefillsAndStopsAOneShot)
 {
     MemoryWave image(test::rampWave(20000));
     TAudioStream player(device);
@@ -432,41 +409,80 @@ TEST_F(AudioStreamTest, ThePacingThreadRefillsAndStopsAOneShot)
     EXPECT_EQ(sound.soundingRun(heard), 20000u);
 }
 
-// A stop from outside (a button, not the paced Update itself) while a
-// hand-over of the pacing thread is on its way to the player: the thread
-// ends at once instead of waiting for that update, and the update, arriving
-// late, finds the player stopped and is dropped.  Played again and
-// destroyed while its new thread waits for a hand-over that never ran, the
-// player ends that thread too.
-TEST_F(AudioStreamTest, StoppingFromOutsideLeavesAQueuedUpdateBehind)
+// Waits without running the event loop, as a GUI thread busy with
+// something else would: only other threads can make cond come true.
+template <typename Cond> bool waitOffTheEventLoop(Cond cond)
 {
-    MemoryWave image(test::rampWave(200000));
-    HandOverWatch watch;
-    auto player = std::make_unique<TAudioStream>(device);
-    player->SetWaveStream(&image.wave);
-    playNow(*player);
-    sound.pull(PeriodFrames);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatienceMs);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
 
-    int32_t stoppedAt = -1;
-    watch.onHandOver = [&] {
-        if (stoppedAt >= 0)
-            return;
-        player->Stop();
-        stoppedAt = player->Position();
-    };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.handOvers > 0; }, kPatienceMs)) << "no update was handed over";
-    watch.onHandOver = nullptr;
-    EXPECT_FALSE(player->Playing());
-    EXPECT_EQ(player->Position(), stoppedAt) << "the late update found the player stopped";
-
-    watch.holdBack = true;
-    const int before = watch.handOvers;
-    player->Play();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.handOvers > before; }, kPatienceMs))
-        << "no update was handed over after playing again";
-    EXPECT_TRUE(player->Playing());
-    player.reset();
-    QCoreApplication::processEvents();
+// A long file keeps sounding while the GUI thread stays away from its event
+// loop for three times the ring's length: every frame heard is the file's
+// next one, never silence and never the ring come round again.  Started on
+// the GUI thread, or restarted from a scheduler's thread after that thread's
+// calls have raced the refills for a while.
+TEST_F(AudioStreamTest, AFilePlaysOnWhileTheGuiThreadIsBusyForLongerThanTheRing)
+{
+    constexpr int Frames = 5 * 44100;
+    constexpr uint64_t RingFrames = 44100;
+    test::TempFolder folder;
+    folder.write("long.wav", test::wavBytes(test::rampWave(Frames)));
+    for (const bool fromAnotherThread : {false, true}) {
+        const char* const name = fromAnotherThread ? "restarted from another thread" : "played from the GUI thread";
+        TAudioFileStream player(device);
+        player.SetFileName(folder.file("long.wav"));
+        uint64_t heard = 0;
+        if (fromAnotherThread) {
+            playNow(player);
+            std::atomic<bool> done = false;
+            std::thread scheduler([&] {
+                for (int i = 0; i < 200; ++i) {
+                    player.SetPosition(0);
+                    player.Play();
+                    player.SetVolume(0);
+                    player.SetPan(0);
+                    player.SetFrequency(44100);
+                    if (i % 7 == 0)
+                        player.Stop();
+                }
+                done = true;
+            });
+            while (!done)
+                sound.pull(256);
+            scheduler.join();
+            sound.now();
+            heard = sound.frames() + sound.latency();
+            std::thread([&] {
+                player.SetPosition(0);
+                player.Play();
+            }).join();
+        } else {
+            heard = playNow(player);
+        }
+        // The output goes on as a device's would; each pull waits for a
+        // refill that has seen it, made by some thread other than this one.
+        const uint64_t until = heard + 3 * RingFrames;
+        while (sound.frames() < until) {
+            sound.pull(PeriodFrames);
+            const int64_t mixed = static_cast<int64_t>(sound.frames()) - static_cast<int64_t>(heard) - 1024;
+            ASSERT_TRUE(waitOffTheEventLoop([&] { return player.Position() >= 2 * mixed; }))
+                << name << ": no refill after frame " << sound.frames();
+        }
+        int wrong = 0;
+        uint64_t firstWrong = 0;
+        for (uint64_t f = heard; f < until; ++f)
+            if (sound.left(f) != static_cast<int>((f - heard) % 32767) + 1 && wrong++ == 0)
+                firstWrong = f - heard;
+        EXPECT_EQ(wrong, 0) << name << ": first wrong frame " << firstWrong << " after the start";
+        EXPECT_TRUE(player.Playing()) << name;
+        player.Stop();
+    }
 }
 
 TEST_F(AudioStreamTest, UpdateFailuresAreShownAndStopThePlayer)
@@ -479,7 +495,8 @@ TEST_F(AudioStreamTest, UpdateFailuresAreShownAndStopThePlayer)
     // A stream whose reads fail once it plays.
     struct FailingStream : TWaveStream {
         using TWaveStream::TWaveStream;
-        bool fail = false;
+        // Set by this thread, read by the refill worker.
+        std::atomic<bool> fail = false;
         int64_t ReadWaveData(int64_t position, void* buffer, int64_t count) override
         {
             if (fail)
@@ -495,6 +512,8 @@ TEST_F(AudioStreamTest, UpdateFailuresAreShownAndStopThePlayer)
     playNow(player);
     stream.fail = true;
     EXPECT_TRUE(playsUntilStopped(player)) << "still playing";
+    // The box is shown on this thread, once its event loop runs.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !shown.empty(); }, kPatienceMs)) << "nothing shown";
     TAudioStream::SetErrorDisplay({});
     EXPECT_FALSE(player.Playing());
     ASSERT_EQ(shown.size(), 1u);

@@ -5,6 +5,7 @@
 
 #include "common/Errors.h"
 #include "samples/SampleEditor.h"
+#include "samples/SlotBank.h"
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
 #include "sound/DXSound.h"
@@ -16,19 +17,21 @@ namespace {
 
 using test::OfflineSound;
 
-// The sample editor as start-up creates it, after the main window, in a
-// working folder of its own.
+// The sample slots, and the sample editor that opens them as start-up
+// creates it, after the main window, in a working folder of its own.
 struct SlotsTest : ::testing::Test {
     OfflineSound sound;
     test::TempFolder folder{true};
     test::ScriptedDialogs dialogs;
     Forms forms;
+    SlotBank bank;
     std::unique_ptr<TSequence> sequence;
     std::unique_ptr<TMainForm> editor;
 
     void makeWindows()
     {
         forms.dialogs = &dialogs;
+        forms.slotBank = &bank;
         sequence = std::make_unique<TSequence>(forms);
         forms.Sequence = sequence.get();
         editor = std::make_unique<TMainForm>(forms);
@@ -55,20 +58,24 @@ TEST_F(SlotsTest, EverySlotStartsOnTheBlankFile)
     folder.write("Blank.wav", test::wavBytes(blank));
     create();
 
-    ASSERT_NE(editor->DXSound, nullptr);
-    EXPECT_TRUE(editor->DXSound->Initialized());
-    EXPECT_EQ(editor->DXSound->Options(), soGlobalFocus | soStickyFocus | soExclusive);
-    for (int slot = 1; slot <= TMainForm::SlotCount; ++slot) {
-        const auto& stream = editor->SampleStreams[slot];
+    ASSERT_NE(bank.device(), nullptr);
+    EXPECT_TRUE(bank.device()->Initialized());
+    EXPECT_EQ(bank.device()->Options(), soGlobalFocus | soStickyFocus | soExclusive);
+    for (int slot = 1; slot <= SlotBank::kSlotCount; ++slot) {
+        const TAudioFileStream* stream = bank.find(slot);
         ASSERT_NE(stream, nullptr) << slot;
         EXPECT_EQ(stream->FileName(), "Blank.wav") << slot;
         EXPECT_EQ(stream->Pan(), 0) << slot;
         EXPECT_EQ(stream->Volume(), 0) << slot;
         EXPECT_EQ(stream->Frequency(), 22050) << slot;
         EXPECT_FALSE(stream->Playing()) << slot;
-        EXPECT_EQ(editor->PitchCents[slot], 0) << slot;
+        EXPECT_TRUE(bank.empty(slot)) << slot;
+        const music::SampleSlot value = bank.slot(slot);
+        EXPECT_EQ(value.file, "Blank.wav") << slot;
+        EXPECT_EQ(value.frequency, 22050) << slot;
+        EXPECT_EQ(value.pitchCents, 0) << slot;
     }
-    const WaveFormat primary = editor->DXSound->Primary().FormatInfo();
+    const WaveFormat primary = bank.device()->Primary().FormatInfo();
     EXPECT_EQ(primary.samplesPerSec, 44100u);
     EXPECT_EQ(primary.bitsPerSample, 8) << "the blank file's bits";
     EXPECT_EQ(primary.channels, 2);
@@ -79,7 +86,7 @@ TEST_F(SlotsTest, PlayingASlotTwiceStartsItOverEachTime)
     folder.write("Blank.wav", test::wavBytes(test::constantWave(100, 0)));
     folder.write("ramp.wav", test::wavBytes(test::rampWave(40000)));
     create();
-    TAudioFileStream& slot = *editor->SampleStreams[5];
+    TAudioFileStream& slot = bank.stream(5);
     slot.SetFileName(folder.file("ramp.wav"));
     slot.AutoUpdate = false;
 
@@ -87,8 +94,7 @@ TEST_F(SlotsTest, PlayingASlotTwiceStartsItOverEachTime)
     for (int hit = 0; hit < 2; ++hit) {
         sound.now();
         starts.push_back(sound.frames() + sound.latency());
-        slot.SetPosition(0);
-        slot.Play();
+        bank.play(5);
         for (int period = 0; period < 3; ++period) {
             sound.pull(2205);
             slot.Update();
@@ -104,9 +110,10 @@ TEST_F(SlotsTest, AMissingBlankFileLeavesSlotsThatAnswerSafely)
 {
     makeWindows();
     test::expectError<EFOpenError>([&] { editor->FormCreate(); }, "Cannot open file Blank.wav");
-    for (int slot = 1; slot <= TMainForm::SlotCount; ++slot) {
-        ASSERT_NE(editor->SampleStreams[slot], nullptr) << slot;
-        TAudioFileStream& stream = *editor->SampleStreams[slot];
+    for (int slot = 1; slot <= SlotBank::kSlotCount; ++slot) {
+        ASSERT_NE(bank.find(slot), nullptr) << slot;
+        TAudioFileStream& stream = bank.stream(slot);
+        EXPECT_FALSE(bank.empty(slot)) << slot << ": a slot without a file is not free for a sound";
         EXPECT_EQ(stream.FileName(), "") << slot;
         EXPECT_THROW(stream.Play(), EAudioStreamError) << slot;
         EXPECT_THROW(stream.SetPosition(0), EAudioStreamError) << slot;

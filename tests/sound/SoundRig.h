@@ -9,6 +9,7 @@
 #include "sound/mixer/Mixer.h"
 #include "sound/mixer/SoundPlatform.h"
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -18,12 +19,32 @@
 
 namespace dt::test {
 
+// A clock that shows what the test sets, also to the players' refill worker
+// and a scheduler's thread, which read it while the test moves it.
+class SharedManualClock {
+public:
+    using time_point = std::chrono::steady_clock::time_point;
+
+    time_point now() const { return time_point(std::chrono::nanoseconds(now_->load())); }
+    void set(time_point t) { now_->store(std::chrono::nanoseconds(t.time_since_epoch()).count()); }
+
+    MixClock function() const
+    {
+        auto now = now_;
+        return [now] { return time_point(std::chrono::nanoseconds(now->load())); };
+    }
+
+private:
+    std::shared_ptr<std::atomic<int64_t>> now_ =
+        std::make_shared<std::atomic<int64_t>>(std::chrono::nanoseconds(std::chrono::hours(1)).count());
+};
+
 // The sound platform switched to an offline mixer on a manual clock for the
 // life of the object.  Before each pull the clock shows the time of the
 // pull's first frame, as a device callback would; at() moves it to a frame
 // so that a call made next is heard exactly the mixer's latency later.
 struct OfflineSound {
-    ManualClock clock;
+    SharedManualClock clock;
     std::shared_ptr<SoundMixer> mixer = SoundPlatform::useOffline(clock.function());
     std::chrono::steady_clock::time_point start = clock.now();
     std::vector<int16_t> out;

@@ -3,6 +3,7 @@
 #include "samples/ExtraSamplesView.h"
 #include "samples/SampleEditor.h"
 #include "samples/SampleEditorView.h"
+#include "samples/SlotBank.h"
 #include "sound/AudioStream.h"
 #include "ui/SequenceView.h"
 
@@ -136,7 +137,7 @@ TEST_F(ButtonsJourney, TheSampleEditorsKnobsSetTheSlot)
     dialogs.openAnswers.push_back(folder.file("tone.wav"));
     chooseMenuBar(view<SampleEditorView>(), "File", "Open");
     ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
-    TAudioFileStream& slot = *program.forms.MainForm->SampleStreams[4];
+    TAudioFileStream& slot = program.forms.slotBank->stream(4);
     drag(part(view<SampleEditorView>(), "PanTrackBar"), {16, 16}, {0, 25});
     EXPECT_LT(slot.Pan(), 0);
     drag(part(view<SampleEditorView>(), "VolumeTrackBar"), {16, 16}, {0, 25});

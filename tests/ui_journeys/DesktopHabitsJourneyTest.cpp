@@ -6,6 +6,7 @@
 #include "samples/ExtraSamplesView.h"
 #include "samples/SampleEditor.h"
 #include "samples/SampleEditorView.h"
+#include "samples/SlotBank.h"
 #include "sound/AudioStream.h"
 #include "ui/PatternGridView.h"
 #include "ui/SequenceView.h"
@@ -96,12 +97,12 @@ TEST_F(DesktopHabits, SoundFilesDroppedOnASlotOpenIntoItAndTheNextOnes)
     folder.write("two.wav", test::blankWav());
     dropFiles(part(view<ExtraSamplesView>(), "Sample5"), {folder.file("one.wav"), folder.file("two.wav")});
     ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
-    const auto& streams = program.forms.MainForm->SampleStreams;
-    EXPECT_EQ(streams[5]->FileName(), folder.file("one.wav"));
-    EXPECT_EQ(streams[6]->FileName(), folder.file("two.wav"));
+    const SlotBank& bank = *program.forms.slotBank;
+    EXPECT_EQ(bank.stream(5).FileName(), folder.file("one.wav"));
+    EXPECT_EQ(bank.stream(6).FileName(), folder.file("two.wav"));
     EXPECT_EQ(part<QPushButton>(view<ExtraSamplesView>(), "Sample5")->text(), "one");
     EXPECT_EQ(part<QPushButton>(view<ExtraSamplesView>(), "Sample6")->text(), "two");
-    EXPECT_EQ(std::filesystem::path(streams[4]->FileName()).filename(), "Blank.wav");
+    EXPECT_EQ(std::filesystem::path(bank.stream(4).FileName()).filename(), "Blank.wav");
 }
 
 TEST_F(DesktopHabits, SoundFilesDroppedOnTheKitMakerBecomeRows)

@@ -8,6 +8,7 @@
 #include "samples/ExtraSamplesView.h"
 #include "samples/SampleEditor.h"
 #include "samples/SampleEditorView.h"
+#include "samples/SlotBank.h"
 #include "sequencer/PatternGridModel.h"
 #include "sound/AudioStream.h"
 
@@ -170,13 +171,13 @@ TEST_F(FileNamesJourney, ASoundOfTheDesktopsNameOpensIntoASlotAndShowsItsName)
     dialogs.openAnswers.push_back(folder.file("Kick \xe9t\xe9.wav"));
     chooseMenuBar(view<SampleEditorView>(), "File", "Open");
     EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
-    EXPECT_EQ(program.forms.MainForm->SampleStreams[2]->FileName(), folder.file("Kick \xe9t\xe9.wav"));
+    EXPECT_EQ(program.forms.slotBank->stream(2).FileName(), folder.file("Kick \xe9t\xe9.wav"));
     EXPECT_EQ(slotButton(2)->text(), QString::fromUtf8("Kick \xc3\xa9t\xc3\xa9"));
     EXPECT_EQ(view<SampleEditorView>().windowTitle(), QString::fromUtf8("Drumtide - Kick \xc3\xa9t\xc3\xa9.wav"));
     // Dropped from the file manager, which hands over the desktop's spelling.
     dropFiles(slotButton(5), {folder.path() + "/Snare \xc3\xa9t\xc3\xa9.wav"});
     EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
-    EXPECT_EQ(program.forms.MainForm->SampleStreams[5]->FileName(), folder.file("Snare \xe9t\xe9.wav"));
+    EXPECT_EQ(program.forms.slotBank->stream(5).FileName(), folder.file("Snare \xe9t\xe9.wav"));
     EXPECT_EQ(slotButton(5)->text(), QString::fromUtf8("Snare \xc3\xa9t"));
 }
 
@@ -222,9 +223,7 @@ TEST_F(FileNamesJourney, AFileWhoseNameTheFilesCannotHoldIsRefusedNamingTheChara
             EXPECT_EQ(said,
                       (std::vector<std::string>{refusal(folder.path() + "/" + foreign.shown + ".wav", foreign.named)}));
             for (int slot = 1; slot <= 3; ++slot)
-                EXPECT_TRUE(
-                    isBlankSlotFile(program.forms.MainForm->SampleStreams[static_cast<size_t>(slot)]->FileName()))
-                    << slot;
+                EXPECT_TRUE(isBlankSlotFile(program.forms.slotBank->stream(slot).FileName())) << slot;
         }
     }
 }

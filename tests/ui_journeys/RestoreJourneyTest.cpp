@@ -6,6 +6,7 @@
 #include "music/SongFormat.h"
 #include "samples/ExtraSamplesView.h"
 #include "samples/SampleEditor.h"
+#include "samples/SlotBank.h"
 #include "sound/AudioStream.h"
 #include "ui/GuardedApplication.h"
 #include "ui/SequenceView.h"
@@ -87,7 +88,7 @@ TEST_P(CleanEnd, LeavesNothingForTheNextStart)
     EXPECT_EQ(s->StringGrid1.cell(4, 9), "");
     EXPECT_TRUE(items(playList()).empty());
     EXPECT_EQ(part<QPushButton>(view<ExtraSamplesView>(), "Sample3")->text(), "Sample 3");
-    EXPECT_EQ(std::filesystem::path(next->forms.MainForm->SampleStreams[3]->FileName()).filename(), "Blank.wav");
+    EXPECT_EQ(std::filesystem::path(next->forms.slotBank->stream(3).FileName()).filename(), "Blank.wav");
     EXPECT_EQ(captureWorkState(next->forms), fresh);
 }
 

@@ -8,6 +8,7 @@
 #include "samples/ExtraSamplesView.h"
 #include "samples/SampleEditor.h"
 #include "samples/SampleEditorView.h"
+#include "samples/SlotBank.h"
 #include "sound/AudioStream.h"
 #include "sound/Wave.h"
 #include "sound/WaveCollection.h"
@@ -98,7 +99,7 @@ TEST_F(SamplesJourney, ASlotOpenedTunedAndPlayedFromTheEditorAndTheGrid)
     click(part(editor(), "Image2"));
     click(part(editor(), "Image2"));
     click(part(editor(), "Image1"));
-    EXPECT_EQ(editorLogic().PitchCents[1], 100);
+    EXPECT_EQ(program.forms.slotBank->slot(1).pitchCents, 100);
     EXPECT_EQ(bar->value(), 23361) << "one semitone above 22050 Hz";
     wait(300);
     EXPECT_FALSE(peaks().empty()) << "each arrow plays the slot";
@@ -190,7 +191,7 @@ TEST_F(SamplesJourney, APatternNamingTheSlotsSoundKeepsItsPanAndVolume)
     const std::string flac = writeFlac("loop.flac", 800);
     openIntoSlot(3, flac);
     ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
-    TAudioFileStream& slot = *editorLogic().SampleStreams[3];
+    TAudioFileStream& slot = program.forms.slotBank->stream(3);
     drag(part(editor(), "PanTrackBar"), {16, 16}, {0, 25});
     drag(part(editor(), "VolumeTrackBar"), {16, 16}, {0, 25});
     const int pan = slot.Pan();
@@ -232,7 +233,7 @@ TEST_F(SamplesJourney, ThePitchBarReachesASoundsOwnRate)
     ASSERT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
     auto* bar = part<QSlider>(editor(), "FrequencyTrackBar");
     EXPECT_EQ(bar->value(), 48000);
-    TAudioFileStream& slot = *editorLogic().SampleStreams[6];
+    TAudioFileStream& slot = program.forms.slotBank->stream(6);
     ASSERT_EQ(slot.Frequency(), 48000);
 
     QStyleOptionSlider option;
@@ -277,7 +278,7 @@ TEST_F(SamplesOnAnEmptyBlank, ASongNamingItPutsItBackIntoASlot)
     chooseMenu("File", "Open Song");
     EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
     EXPECT_EQ(items(playList()), (std::vector<std::string>{"Beat"}));
-    EXPECT_EQ(editorLogic().SampleStreams[1]->FileName(), "Blank.wav");
+    EXPECT_EQ(program.forms.slotBank->stream(1).FileName(), "Blank.wav");
     EXPECT_EQ(part<QPushButton>(view<ExtraSamplesView>(), "Sample1")->text(), "Blank");
     EXPECT_FALSE(folder.exists("temp/converted"));
 }
