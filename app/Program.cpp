@@ -62,6 +62,10 @@ Program::~Program()
     // which owns the kit and the timers, last.  The restore point watches
     // them all, so it goes first.
     restorePoint_.reset();
+    // Playback's own thread starts the slots' streams, which go with the
+    // sample editor before the main window.
+    if (sequence_ && sequence_->Transport)
+        sequence_->Transport->stop();
     forms = Forms{forms.dialogs, forms.screenWidth, forms.screenHeight};
     gridColor_.reset();
     samples_.reset();
