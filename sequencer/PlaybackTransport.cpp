@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 
 namespace dt {
 
@@ -241,6 +243,18 @@ void PlaybackTransport::retireVoices()
     std::erase_if(retired_, [&](const Retired& retired) { return retired.after < now; });
 }
 
+int64_t PlaybackTransport::nextWork() const
+{
+    int64_t at = INT64_MAX;
+    if (playing_)
+        at = count_.frame() - kLookAheadFrames + 1;
+    if (!queued_.empty())
+        at = std::min(at, queued_.front().frame + 1);
+    for (const Retired& retired : retired_)
+        at = std::min(at, retired.after + 1);
+    return at;
+}
+
 void PlaybackTransport::run()
 {
     std::unique_lock lock(mutex_);
@@ -261,11 +275,13 @@ void PlaybackTransport::run()
             queued_.pop_front();
         }
         retireVoices();
+        const int64_t wakeAt = nextWork();
         lock.unlock();
         for (Sounded& step : sounded)
             follow_(std::move(step));
         if (mixer) {
-            mixer->waitForPull(pulls, kLongestWait);
+            // Pulls that bring nothing to do let the thread sleep on.
+            mixer->waitForPull(pulls, static_cast<uint64_t>(std::max<int64_t>(wakeAt, 0)), kLongestWait);
             lock.lock();
         } else {
             lock.lock();
@@ -274,10 +290,13 @@ void PlaybackTransport::run()
     }
 }
 
-void PlaybackTransport::settle(const SoundMixer& mixer)
+void PlaybackTransport::settle(SoundMixer& mixer)
 {
     std::lock_guard registryLock(registryMutex);
     const auto pulled = static_cast<int64_t>(mixer.framesRendered());
+    // The thread sleeps through pulls that bring it nothing to do; here it
+    // looks at every one.
+    mixer.wakePullWaiters();
     for (PlaybackTransport* transport : registry) {
         std::unique_lock lock(transport->mutex_);
         if (transport->mixer_.get() != &mixer)

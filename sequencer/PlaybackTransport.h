@@ -115,7 +115,7 @@ public:
     // For tests that pull an offline mixer themselves, before each pull:
     // waits until every playing transport on it has decided the steps that
     // the frames pulled so far bring within the look-ahead.
-    static void settle(const SoundMixer& mixer);
+    static void settle(SoundMixer& mixer);
 
 private:
     enum class Mode { Pattern, PlayList };
@@ -132,6 +132,8 @@ private:
     int64_t framesNow() const;
     void decideUntil(int64_t horizon);
     void retireVoices();
+    // The output frame at which the thread next has something to do.
+    int64_t nextWork() const;
     void wakeThread();
 
     const Follow follow_;

@@ -125,9 +125,9 @@ uint32_t SoundMixer::pulls() const
     return core_->pulls();
 }
 
-uint32_t SoundMixer::waitForPull(uint32_t pulls, std::chrono::nanoseconds timeout)
+uint32_t SoundMixer::waitForPull(uint32_t pulls, uint64_t untilFrame, std::chrono::nanoseconds timeout)
 {
-    return core_->waitForPull(pulls, timeout);
+    return core_->waitForPull(pulls, untilFrame, timeout);
 }
 
 void SoundMixer::wakePullWaiters()

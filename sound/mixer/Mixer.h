@@ -111,10 +111,11 @@ public:
 
     uint64_t framesRendered() const;
     // Pulls of the output so far (wakes count too).  waitForPull returns
-    // once the count differs from `pulls` or the time is up, with the count
-    // then; wakePullWaiters ends every such wait at once.
+    // once a pull has brought framesRendered() to untilFrame or beyond (or
+    // the count differs from `pulls` when it is called), or the time is up,
+    // with the count then; wakePullWaiters ends every such wait at once.
     uint32_t pulls() const;
-    uint32_t waitForPull(uint32_t pulls, std::chrono::nanoseconds timeout);
+    uint32_t waitForPull(uint32_t pulls, uint64_t untilFrame, std::chrono::nanoseconds timeout);
     void wakePullWaiters();
     // Plays that came too late for their frame and started at once.
     uint64_t lateStarts() const;

@@ -245,6 +245,16 @@ int64_t MixerCore::targetFrame(int64_t stampNs) const
     return std::llround(deviceClock_.frameAt(stampNs)) + latencyFrames_;
 }
 
+namespace {
+
+long futex(std::atomic<uint32_t>& word, int op, uint32_t value, const timespec* timeout)
+{
+    static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
+    return syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), op | FUTEX_PRIVATE_FLAG, value, timeout, nullptr, 0);
+}
+
+} // namespace
+
 void MixerCore::render(int16_t* stereoOut, size_t frames)
 {
     if (frames == 0)
@@ -256,9 +266,12 @@ void MixerCore::render(int16_t* stereoOut, size_t frames)
         stereoOut += 2 * size_t(block);
         frames -= block;
     }
-    // A wake without a lock: whoever plans ahead of the output (the
-    // transport) learns that it moved.
-    wakePullWaiters();
+    // A wake without a lock, and only once the output has come as far as
+    // the one waiting asked: whoever plans ahead of it (the transport)
+    // learns that it moved.
+    pulls_.fetch_add(1, std::memory_order_seq_cst);
+    if (pullWaiters_.load(std::memory_order_seq_cst) != 0 && framesDone_ >= wakeFrame_.load(std::memory_order_seq_cst))
+        futex(pulls_, FUTEX_WAKE, INT_MAX, nullptr);
 }
 
 void MixerCore::renderBlock(int16_t* out, uint32_t frames)
@@ -327,18 +340,9 @@ void MixerCore::renderBlock(int16_t* out, uint32_t frames)
     framesRendered_.store(framesDone_, std::memory_order_release);
 }
 
-namespace {
-
-long futex(std::atomic<uint32_t>& word, int op, uint32_t value, const timespec* timeout)
+uint32_t MixerCore::waitForPull(uint32_t pulls, uint64_t untilFrame, std::chrono::nanoseconds timeout)
 {
-    static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
-    return syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), op | FUTEX_PRIVATE_FLAG, value, timeout, nullptr, 0);
-}
-
-} // namespace
-
-uint32_t MixerCore::waitForPull(uint32_t pulls, std::chrono::nanoseconds timeout)
-{
+    wakeFrame_.store(untilFrame, std::memory_order_seq_cst);
     pullWaiters_.fetch_add(1, std::memory_order_seq_cst);
     if (pulls_.load(std::memory_order_seq_cst) == pulls && timeout.count() > 0) {
         const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);

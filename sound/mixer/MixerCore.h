@@ -123,7 +123,8 @@ public:
     // the time-out); returns the count of pulls then.  Not for the audio
     // thread, which only wakes the waiters, without a lock.
     uint32_t pulls() const { return pulls_.load(std::memory_order_seq_cst); }
-    uint32_t waitForPull(uint32_t pulls, std::chrono::nanoseconds timeout);
+    // Pulls that end before the output reaches untilFrame do not wake it.
+    uint32_t waitForPull(uint32_t pulls, uint64_t untilFrame, std::chrono::nanoseconds timeout);
     void wakePullWaiters();
     // Plays whose frame had already been mixed when the audio thread took
     // them (their stamp lay more than the latency back): they start at once.
@@ -171,6 +172,7 @@ private:
     std::atomic<uint64_t> writes_{0};
     std::atomic<uint32_t> pulls_{0};
     std::atomic<uint32_t> pullWaiters_{0};
+    std::atomic<uint64_t> wakeFrame_{0};
 };
 
 } // namespace dt::mixer_detail
