@@ -63,6 +63,10 @@ Program::~Program()
     // which owns the kit and the timers, last.  The restore point watches
     // them all, so it goes first.
     restorePoint_.reset();
+    // Playback's own thread plays the kit's and the slots' sounds: it stops
+    // before any window or the slot bank goes.
+    if (sequence_ && sequence_->Transport)
+        sequence_->Transport->stop();
     forms = Forms{forms.dialogs, forms.screenWidth, forms.screenHeight};
     gridColor_.reset();
     samples_.reset();

@@ -1,16 +1,18 @@
-// Live playback through the real window logic, the precision timer's old
-// wait against its new one, side by side in one run.
-//
-// The old wait (kept here only, as the baseline) slept Interval - 50 ms and
-// then spun on the clock up to the due time; the new one sleeps until the
-// due time.  For each: CPU of the whole process while a 16-step pattern with
-// a hit on every step plays on repeat at tempo 60 (120 ms steps) and tempo 5
-// (10 ms steps); the gaps between consecutive hits as heard, against their
-// mean (max and RMS deviation), over the first 16 hits from the start of
-// playback; hits that came too late for their frame (the mixer's count).
-// Then the same across a play list's pattern change, and a long play-list
-// run on repeat (PLAYLIST_SECONDS, 60 by default) for late hits.  With
-// BENCH_GAPS set, every gap measured is printed to standard error.
+// Live playback through the real window logic: the transport, which counts
+// the output's frames and queues each step a look-ahead before it, against
+// the design it replaced (kept here only, as the baseline): a precision
+// timer's tick on the GUI thread reads the step and plays its kit sounds
+// stamped with the moment the tick was due.  Both in one run:
+//   - gaps between consecutive hits as heard, against the gap the tempo
+//     gives (largest deviation), 10 runs each, for a 16-step pattern on
+//     repeat at 120 ms and for a play list of two patterns whose second plays
+//     at another tempo (across the pattern and tempo change);
+//   - CPU of the whole process while a pattern plays on repeat at 120 ms and
+//     at 10 ms steps, against the idle process with its device open;
+//   - hits that came too late for their frame (the mixer's count);
+//   - how long an edit can take to be heard: the transport's look-ahead,
+//     against the mixer's latency that stamped calls waited.
+// With BENCH_GAPS set, every gap measured is printed to standard error.
 //
 // What is heard is recorded from a private PulseAudio server's null sink
 // (clocked like a sound card): the program plays into it through SDL's
@@ -18,9 +20,10 @@
 // PulseAudio the figures that need a recording are left out.
 #include "BenchTools.h"
 #include "PulseServer.h"
-#include "SpinWait.h"
 #include "app/Program.h"
+#include "common/Numbers.h"
 #include "kits/KitFile.h"
+#include "sequencer/PlaybackTransport.h"
 #include "sequencer/Sequencer.h"
 #include "sound/WaveCollection.h"
 #include "sound/mixer/Mixer.h"
@@ -41,9 +44,83 @@ constexpr int Steps = 16;
 constexpr int ClickFrames = 40;
 constexpr double FramesPerMs = 44.1;
 
-struct Wait {
-    const char* name;
-    dt::TSuperTimer::DueWait wait;
+constexpr int Runs = 10;
+
+// The design playback had before the transport, as the baseline: a precision
+// timer ticks on the GUI thread, and each tick plays its step's kit sounds
+// stamped with the moment it was due (sample slots are left out: the
+// benchmark's patterns use none).
+class TimerTicks {
+public:
+    explicit TimerTicks(dt::TSequence& s) : s_(s)
+    {
+        timer_.OnTimer = [this] { tick(); };
+    }
+
+    void playPattern(int length)
+    {
+        pattern_ = true;
+        row_ = 2;
+        length_ = length;
+        timer_.SetInterval(static_cast<uint16_t>(2 * dt::roundHalfEvenInt(s_.Delay.Value())));
+        timer_.SetEnabled(true);
+    }
+    void playList()
+    {
+        pattern_ = false;
+        s_.BuildPlaySequence(0);
+        pos_ = 0;
+        timer_.SetInterval(120);
+        timer_.SetEnabled(true);
+    }
+    bool playing() const { return timer_.Enabled(); }
+    void stop() { timer_.SetEnabled(false); }
+
+private:
+    void play(const std::string& text)
+    {
+        const dt::CellSound sound = s_.ResolveCell(text);
+        if (sound.kind != dt::CellSound::Kind::Kit)
+            return;
+        auto& item = s_.DXWaveList1.Items().Find(sound.name);
+        item.SetVolume(dt::levelVolume(sound.level));
+        item.Play(false);
+    }
+    const std::string& line(size_t at) const
+    {
+        static const std::string none;
+        const auto& lines = s_.MainPlay.items();
+        return at < lines.size() ? lines[at] : none;
+    }
+    void tick()
+    {
+        if (!timer_.Enabled())
+            return;
+        const dt::StampScope stamp(timer_.TickTime());
+        if (pattern_) {
+            timer_.SetInterval(static_cast<uint16_t>(2 * dt::roundHalfEvenInt(s_.Delay.Value())));
+            for (int channel = 1; channel <= 6; ++channel)
+                play(s_.StringGrid1.cell(channel, row_));
+            if (++row_ == length_ + 2)
+                row_ = 2;
+            return;
+        }
+        if (line(pos_) == "//") {
+            timer_.SetInterval(static_cast<uint16_t>(2 * dt::strToInt(line(pos_ + 1))));
+            pos_ += 2;
+        }
+        for (int channel = 0; channel < 6; ++channel)
+            play(line(pos_++));
+        if (line(pos_) == "%%%")
+            timer_.SetEnabled(false);
+    }
+
+    dt::TSequence& s_;
+    dt::TSuperTimer timer_;
+    bool pattern_ = true;
+    int row_ = 2;
+    int length_ = 16;
+    size_t pos_ = 0;
 };
 
 void prepareFolder(const std::filesystem::path& home, const std::filesystem::path& assets)
@@ -73,41 +150,24 @@ void fillPattern(dt::TSequence& s, int channel, int instrument)
         s.StringGrid1.setCell(channel, row, s.ComboBox1.item(instrument));
 }
 
-struct Gaps {
-    size_t hits = 0;
-    double maxMs = 0;
-    double rmsMs = 0;
-    double meanMs = 0;
-    std::vector<double> deviationsMs;
-};
-
-// The gaps between onsets [from, from + count) against their mean.
-Gaps gapsOf(const std::vector<double>& onsets, size_t from, size_t count)
+// The largest deviation of a gap between consecutive onsets from the gap
+// the tempo gives (nominalMs(k) for the gap after hit k), over the first
+// `count` hits; negative when fewer were heard.
+double largestDeviationMs(const std::vector<double>& onsets, size_t count,
+                          const std::function<double(size_t)>& nominalMs)
 {
-    Gaps g;
-    if (onsets.size() < from + 2)
-        return g;
-    const size_t end = std::min(onsets.size(), from + count);
-    g.hits = end - from;
-    std::vector<double> gaps;
-    for (size_t k = from + 1; k < end; ++k)
-        gaps.push_back((onsets[k] - onsets[k - 1]) / FramesPerMs);
-    for (double gap : gaps)
-        g.meanMs += gap / double(gaps.size());
-    double sum = 0;
-    for (double gap : gaps) {
-        const double off = gap - g.meanMs;
-        g.deviationsMs.push_back(off);
-        g.maxMs = std::max(g.maxMs, std::fabs(off));
-        sum += off * off;
-    }
-    g.rmsMs = std::sqrt(sum / double(gaps.size()));
-    if (std::getenv("BENCH_GAPS")) {
-        for (double gap : gaps)
+    if (onsets.size() < count)
+        return -1;
+    double largest = 0;
+    for (size_t k = 1; k < count; ++k) {
+        const double gap = (onsets[k] - onsets[k - 1]) / FramesPerMs;
+        if (std::getenv("BENCH_GAPS"))
             std::fprintf(stderr, "%.3f ", gap);
-        std::fprintf(stderr, "\n");
+        largest = std::max(largest, std::fabs(gap - nominalMs(k - 1)));
     }
-    return g;
+    if (std::getenv("BENCH_GAPS"))
+        std::fprintf(stderr, "\n");
+    return largest;
 }
 
 struct Run {
@@ -148,13 +208,22 @@ void runUntil(const std::function<bool()>& done)
     loop.exec();
 }
 
-void printGaps(const char* label, const Gaps& g, bool recorded)
+void printDeviations(const char* label, const std::vector<double>& runs)
 {
-    if (!recorded || g.hits < 2)
-        std::printf("  %-34s   (no recording)\n", label);
-    else
-        std::printf("  %-34s %3zu hits, mean gap %8.3f ms, max dev %6.3f ms, rms dev %6.3f ms\n", label, g.hits,
-                    g.meanMs, g.maxMs, g.rmsMs);
+    std::printf("  %-22s", label);
+    if (runs.empty()) {
+        std::printf(" (no recording)\n");
+        return;
+    }
+    int within = 0;
+    for (double d : runs) {
+        if (d < 0)
+            std::printf("    --");
+        else
+            std::printf(" %5.3f", d);
+        within += d >= 0 && d <= 0.05;
+    }
+    std::printf("   ms; %d of %zu runs within 0.05 ms\n", within, runs.size());
 }
 
 } // namespace
@@ -168,11 +237,9 @@ int main(int argc, char** argv)
     const std::filesystem::path assets = std::filesystem::absolute(argv[1]);
     const auto temp = std::filesystem::temp_directory_path();
     const std::filesystem::path home = temp / "drumtide-playback-bench";
-    const char* seconds = std::getenv("PLAYLIST_SECONDS");
-    const int playListSeconds = seconds ? std::max(1, std::atoi(seconds)) : 60;
 
     QCoreApplication app(argc, argv);
-    std::printf("live playback through the window logic, precision timer: old spin (baseline) vs sleep\n");
+    std::printf("live playback through the window logic: the transport against timer ticks (baseline)\n");
     PulseServer pulse(temp / "drumtide-bench-pulse");
     const bool live = pulse.start();
     if (live) {
@@ -185,91 +252,95 @@ int main(int argc, char** argv)
     prepareFolder(home, assets);
     std::filesystem::current_path(home);
 
-    const Wait waits[] = {{"old spin", spinWait}, {"sleep", {}}};
     {
         SilentDialogs dialogs;
         dt::Program program(dialogs, 1024, 768);
         program.CreateForms();
         dt::TSequence& s = *program.forms.Sequence;
+        TimerTicks ticks(s);
         std::printf("  sound through SDL's \"%s\" driver%s\n", dt::SoundPlatform::driverName().c_str(),
                     live ? ", recorded from a PulseAudio null sink's monitor" : "");
         runEventLoopFor(1500);
-        std::printf("  idle process, nothing playing: %5.2f %% of a core\n\n", loadPercent(3000));
+        const double idle = loadPercent(3000);
+        std::printf("  idle process, device open, nothing playing: %5.2f %% of a core\n\n", idle);
 
-        // Two patterns of the play list, then the one played on repeat.
+        // The play list: A at tempo 60, then B at tempo 30, 16 steps each;
+        // then A alone, on repeat.
         fillPattern(s, 2, 2);
-        s.Delay.SetValue(60);
+        s.Delay.SetValue(30);
         s.Edit2.setText("benchB");
         s.BitBtn6Click();
         fillPattern(s, 1, 1);
+        s.Delay.SetValue(60);
         s.Edit2.setText("benchA");
         s.BitBtn6Click();
+        s.SongList.assignItems({"benchA", "benchB"});
         if (s.PatternOnce)
             s.ToolButton3Click(); // repeat pattern on
 
-        std::printf("pattern on repeat, %d steps, a hit on every step, 4 s each\n", Steps);
-        std::printf("                                    CPU while playing   first %d gaps from the start     late\n",
-                    Steps - 1);
-        std::printf("  tempo  step    wait              %% of a core         max dev     rms dev               hits\n");
-        for (const int tempo : {60, 5}) {
-            double baseline = 0;
-            for (const Wait& w : waits) {
-                s.DXTimer2.SetWaitForDue(w.wait);
-                s.Delay.SetValue(tempo);
-                s.DelayChange();
-                const Run run = measure(recorder, [&] {
+        const auto patternOnce = [&](bool transport, int tempo, int ms) {
+            s.Delay.SetValue(tempo);
+            s.DelayChange();
+            return measure(recorder, [&] {
+                if (transport)
                     s.BitBtn3Click();
-                    runEventLoopFor(4000);
-                    s.BitBtn4Click();
-                });
-                const Gaps g = gapsOf(run.onsets, 0, Steps);
-                char ratio[32] = "";
-                if (w.wait)
-                    baseline = run.cpuPercent;
-                else if (baseline > 0)
-                    std::snprintf(ratio, sizeof ratio, "(x%.3f)", run.cpuPercent / baseline);
-                std::printf("  %5d %4d ms  %-10s  %8.2f %-9s", tempo, 2 * tempo, w.name, run.cpuPercent, ratio);
-                if (g.hits >= 2)
-                    std::printf("   %7.3f ms  %7.3f ms", g.maxMs, g.rmsMs);
                 else
-                    std::printf("   (no recording)      ");
-                std::printf("   %6llu\n", static_cast<unsigned long long>(run.late));
-            }
-        }
-        s.DXTimer2.SetWaitForDue({});
-
-        std::printf("\nplay list of two 16-step patterns at tempo 60, played once: gaps across the change\n");
-        for (const Wait& w : waits) {
-            s.DXTimer1.SetWaitForDue(w.wait);
-            s.SongList.setItemIndex(-1);
-            const Run run = measure(recorder, [&] {
-                s.BitBtn12Click();
-                runUntil([&] { return !s.DXTimer1.Enabled(); });
+                    ticks.playPattern(Steps);
+                runEventLoopFor(ms);
+                if (transport)
+                    s.BitBtn4Click();
+                else
+                    ticks.stop();
             });
-            const Gaps all = gapsOf(run.onsets, 0, 2 * Steps);
-            const std::string label = std::string(w.name) + ", all gaps";
-            printGaps(label.c_str(), all, live);
-            if (all.deviationsMs.size() >= Steps)
-                std::printf("  %-34s gap at the change %8.3f ms (dev %+6.3f ms); CPU %.2f %%, late hits %llu\n", w.name,
-                            all.meanMs + all.deviationsMs[Steps - 1], all.deviationsMs[Steps - 1], run.cpuPercent,
-                            static_cast<unsigned long long>(run.late));
-            else
-                std::printf("  %-34s CPU %.2f %%, late hits %llu\n", w.name, run.cpuPercent,
-                            static_cast<unsigned long long>(run.late));
-        }
-        s.DXTimer1.SetWaitForDue({});
+        };
+        const auto playListOnce = [&](bool transport) {
+            s.SongList.setItemIndex(0);
+            return measure(recorder, [&] {
+                if (transport) {
+                    s.BitBtn12Click();
+                    runUntil([&] { return !s.DXTimer1.Enabled(); });
+                } else {
+                    ticks.playList();
+                    runUntil([&] { return !ticks.playing(); });
+                }
+            });
+        };
 
-        std::printf("\nplay list on repeat for %d s (sleep): late hits and every gap\n", playListSeconds);
-        s.ToolButton8Click(); // repeat song on
-        s.SongList.setItemIndex(-1);
-        const Run run = measure(recorder, [&] {
-            s.BitBtn12Click();
-            runEventLoopFor(playListSeconds * 1000);
-            s.BitBtn4Click();
-        });
-        printGaps("sleep, every gap", gapsOf(run.onsets, 0, run.onsets.size()), live);
-        std::printf("  CPU %.2f %% of a core, late hits %llu\n", run.cpuPercent,
-                    static_cast<unsigned long long>(run.late));
+        std::printf("largest gap deviation from the tempo's gap, %d runs each\n", Runs);
+        for (const bool transport : {false, true}) {
+            std::vector<double> pattern;
+            std::vector<double> list;
+            uint64_t late = 0;
+            for (int r = 0; r < Runs; ++r) {
+                const Run p = patternOnce(transport, 60, 2400);
+                const Run l = playListOnce(transport);
+                late += p.late + l.late;
+                if (live) {
+                    pattern.push_back(largestDeviationMs(p.onsets, Steps, [](size_t) { return 120.0; }));
+                    list.push_back(
+                        largestDeviationMs(l.onsets, 2 * Steps, [](size_t k) { return k < Steps ? 120.0 : 60.0; }));
+                }
+            }
+            std::printf(" %s (late hits in all runs: %llu)\n", transport ? "transport" : "timer ticks (baseline)",
+                        static_cast<unsigned long long>(late));
+            printDeviations("pattern on repeat", pattern);
+            printDeviations("play list, 120 -> 60", list);
+        }
+
+        std::printf("\nCPU while a pattern plays on repeat, against the idle process (%.2f %%)\n", idle);
+        for (const int tempo : {60, 5}) {
+            const double before = patternOnce(false, tempo, 4000).cpuPercent;
+            const double after = patternOnce(true, tempo, 4000).cpuPercent;
+            std::printf(
+                "  %3d ms steps: timer ticks (baseline) %5.2f %% (idle %+5.2f), transport %5.2f %% (idle %+5.2f)\n",
+                2 * tempo, before, before - idle, after, after - idle);
+        }
+
+        const double lookAheadMs = double(dt::PlaybackTransport::kLookAheadFrames) / FramesPerMs;
+        const double latencyMs = double(dt::SoundPlatform::mixer()->latencyFrames()) / FramesPerMs;
+        std::printf("\nclick to heard, at most: transport %.1f ms (its look-ahead); timer ticks (baseline) %.1f ms "
+                    "(the mixer's latency); both plus the device's own buffer\n",
+                    lookAheadMs, latencyMs);
     }
     pulse.stop();
     std::filesystem::current_path(temp);

@@ -90,7 +90,7 @@ void TSuperTimer::SetEnabled(bool enabled)
     if (enabled && interval_ == 0)
         return;
     // The worker starts parked, so a failure to start it changes nothing.
-    if (enabled && !worker_.joinable())
+    if (enabled && Ticking && !worker_.joinable())
         worker_ = std::thread([this] { run(); });
     {
         std::lock_guard lock(mutex_);
@@ -104,6 +104,8 @@ void TSuperTimer::SetEnabled(bool enabled)
         }
     }
     wake_.notify_all();
+    if (OnChange)
+        OnChange();
 }
 
 void TSuperTimer::SetInterval(uint16_t interval)
@@ -113,6 +115,8 @@ void TSuperTimer::SetInterval(uint16_t interval)
     if (interval == 0)
         SetEnabled(false);
     interval_ = interval;
+    if (OnChange)
+        OnChange();
 }
 
 void TSuperTimer::SetWaitForDue(DueWait wait)

@@ -62,6 +62,13 @@ public:
     std::function<void()> OnTimer;
     // Fired after the timer has stopped itself.
     std::function<void()> OnStop;
+    // Fired on the calling thread after Enabled or Interval changed.
+    std::function<void()> OnChange;
+    // False: the timer keeps its Enabled and Interval but never ticks, and
+    // no worker runs.  The main window's two timers stay the switches of
+    // playback this way, while the transport counts the beat.  Takes effect
+    // at the next enabling.
+    bool Ticking = true;
 
     // Steady-clock milliseconds of the next tick, of the last enabling, and
     // Elapsed at the last enabling.

@@ -1,13 +1,36 @@
 #include "sequencer/Sequencer.h"
 
+#include "common/HandlerGuard.h"
 #include "common/Numbers.h"
 #include "samples/SlotBank.h"
+#include "sequencer/PlaybackVoices.h"
 #include "sound/AudioStream.h"
 #include "sound/DXSound.h"
+#include "sound/DirectSound.h"
 #include "sound/Wave.h"
 #include "sound/mixer/Mixer.h"
 
+#include <QMetaObject>
+
 namespace dt {
+
+namespace {
+
+// Runs while a window step changes the timers, so that their change hooks
+// can tell it from a person's change.
+class Following {
+public:
+    explicit Following(bool& flag) : flag_(flag), previous_(flag) { flag_ = true; }
+    ~Following() { flag_ = previous_; }
+    Following(const Following&) = delete;
+    Following& operator=(const Following&) = delete;
+
+private:
+    bool& flag_;
+    bool previous_;
+};
+
+} // namespace
 
 void TSequence::DXSound1Initialize()
 {
@@ -21,6 +44,141 @@ void TSequence::SetPlayButtonsEnabled(bool enabled)
     BitBtn7.setEnabled(enabled);
 }
 
+void TSequence::LinkPlayback()
+{
+    if (playbackLinked_)
+        return;
+    playbackLinked_ = true;
+    if (!Transport) {
+        Transport = std::make_unique<PlaybackTransport>([this](PlaybackTransport::Sounded step) {
+            QMetaObject::invokeMethod(
+                this, [this, step = std::move(step)]() mutable { FollowSounded(std::move(step)); },
+                Qt::QueuedConnection);
+        });
+    }
+    DXTimer1.Ticking = false;
+    DXTimer2.Ticking = false;
+    // Whoever switches a timer off (Stop, "Clear all", the render, the last
+    // step) ends that kind of playback at the next step not yet queued.
+    DXTimer2.OnChange = [this] {
+        if (playbackKind_ == PlaybackKind::Pattern && !DXTimer2.Enabled()) {
+            playbackKind_ = PlaybackKind::None;
+            Transport->stop();
+        }
+    };
+    DXTimer1.OnChange = [this] {
+        if (playbackKind_ != PlaybackKind::PlayList)
+            return;
+        if (!DXTimer1.Enabled()) {
+            playbackKind_ = PlaybackKind::None;
+            Transport->stop();
+        } else if (!following_) {
+            // The knob with per-pattern speed, or an undo: a running play
+            // list follows at once.
+            ++tempoChanges_;
+            PublishPlayback();
+        }
+    };
+    const auto changed = [this] { PlaybackModelChanged(); };
+    connect(&StringGrid1, &ControlModel::changed, this, changed);
+    connect(&ComboBox1, &ControlModel::changed, this, changed);
+    connect(&Delay, &TBJKnob::repaintRequested, this, changed);
+    connect(&Panning, &TBJKnob::repaintRequested, this, changed);
+}
+
+std::shared_ptr<SoundMixer> TSequence::PlaybackMixer() const
+{
+    if (!DXSound1 || !DXSound1->DSound())
+        return nullptr;
+    return DXSound1->DSound()->MixerPtr();
+}
+
+void TSequence::PlaybackModelChanged()
+{
+    // Many changes come at once (a pattern shown row by row): one
+    // publication after them does.
+    if (playbackKind_ == PlaybackKind::None || publishQueued_)
+        return;
+    publishQueued_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { PublishPlayback(); }, Qt::QueuedConnection);
+}
+
+bool TSequence::RefreshPlaybackVoices()
+{
+    std::vector<PlaybackVoices::KitSound> kit;
+    const auto& items = DXWaveList1.Items();
+    for (int i = 0; i < items.Count(); ++i) {
+        const auto& item = items.Items(i);
+        const TDirectSoundBuffer* main = item.Initialized() ? item.MainBuffer() : nullptr;
+        kit.push_back({main ? main->PlatformShared() : nullptr, item.Pan(), item.Frequency()});
+    }
+    PlaybackVoices::Slots streams{};
+    for (int slot = 1; slot <= static_cast<int>(PlaybackVoices::kSlots); ++slot)
+        streams[static_cast<size_t>(slot)] = SlotStream(slot);
+    if (playbackVoices_ && playbackVoices_->sameAs(kit, streams))
+        return false;
+    playbackVoices_ = std::make_shared<PlaybackVoices>(PlaybackMixer(), std::move(kit), streams, playbackVoices_.get());
+    return true;
+}
+
+std::shared_ptr<const PlaybackTransport::PatternNow> TSequence::PatternNow() const
+{
+    auto now = std::make_shared<PlaybackTransport::PatternNow>();
+    now->pattern = GridPattern();
+    now->kit = KitModel();
+    now->intervalMs = 2 * roundHalfEvenInt(Delay.Value());
+    now->repeat = !PatternOnce;
+    return now;
+}
+
+std::shared_ptr<const PlaybackTransport::PlayListNow> TSequence::PlayListNow() const
+{
+    auto now = std::make_shared<PlaybackTransport::PlayListNow>();
+    now->repeat = !SongOnce;
+    now->globalSpeed = !PerPatternSpeed;
+    now->globalTempo = StepDelay;
+    now->tempoChanges = tempoChanges_;
+    now->changedIntervalMs = DXTimer1.Interval();
+    return now;
+}
+
+void TSequence::PublishPlayback()
+{
+    publishQueued_ = false;
+    if (playbackKind_ == PlaybackKind::None || !Transport)
+        return;
+    if (RefreshPlaybackVoices())
+        Transport->publish(playbackVoices_);
+    if (playbackKind_ == PlaybackKind::Pattern)
+        Transport->publish(PatternNow());
+    else
+        Transport->publish(PlayListNow());
+}
+
+void TSequence::StartTransport(PlaybackKind kind, int firstIntervalMs, music::Timeline timeline)
+{
+    playbackKind_ = kind;
+    playbackVoices_.reset();
+    RefreshPlaybackVoices();
+    if (kind == PlaybackKind::Pattern)
+        Transport->playPattern(PlaybackMixer(), firstIntervalMs, PlayLength, PatternNow(), playbackVoices_);
+    else
+        Transport->playList(PlaybackMixer(), firstIntervalMs, std::move(timeline), PlayListNow(), playbackVoices_);
+}
+
+void TSequence::FollowSounded(PlaybackTransport::Sounded step)
+{
+    if (!Transport || step.playback != Transport->playback())
+        return;
+    reported_ = &step;
+    if (playbackKind_ == PlaybackKind::Pattern && DXTimer2.OnTimer)
+        DXTimer2.OnTimer();
+    else if (playbackKind_ == PlaybackKind::PlayList && DXTimer1.OnTimer)
+        DXTimer1.OnTimer();
+    reported_ = nullptr;
+}
+
 void TSequence::BitBtn3Click()
 {
     StopMarker.clear();
@@ -28,9 +186,12 @@ void TSequence::BitBtn3Click()
     SetPlayButtonsEnabled(false);
     PlayLength = strToInt(StringGrid1.cell(2, 0));
     PlayRow = 2;
+    LinkPlayback();
     DXTimer2.SetInterval(static_cast<uint16_t>(StepInterval));
     DXTimer2.SetEnabled(true);
     DXSound1Initialize();
+    if (DXTimer2.Enabled())
+        StartTransport(PlaybackKind::Pattern, StepInterval, {});
 }
 
 void TSequence::PlayCell(const std::string& text)
@@ -60,20 +221,24 @@ void TSequence::PlaySampleSlot(int slot)
 
 void TSequence::DXTimer2Timer()
 {
-    // A tick that was on its way when playback stopped plays nothing.
+    // A step reported after playback stopped shows nothing.
     if (!DXTimer2.Enabled())
         return;
-    const StampScope stamp(DXTimer2.TickTime());
+    const Following following(following_);
     const int d = roundHalfEvenInt(Delay.Value());
     StepInterval = 2 * d;
     DXTimer2.SetInterval(static_cast<uint16_t>(StepInterval));
     std::string failure;
     for (int channel = 1; channel <= 6; ++channel)
-        PlayCellOrNote(StringGrid1.cell(channel, PlayRow), failure);
+        FollowCellOrNote(StringGrid1.cell(channel, PlayRow), failure);
+    NoteReportedFailures(failure);
     ++PlayRow;
-    if (PlayRow == PlayLength + 2 && !PatternOnce)
+    // The transport decided at the step whether the pattern goes round; the
+    // repeat switch is read here only when no step was reported.
+    const bool repeat = reported_ ? !reported_->last : !PatternOnce;
+    if (PlayRow == PlayLength + 2 && repeat)
         PlayRow = 2;
-    if (PlayRow == PlayLength + 2) {
+    if (PlayRow == PlayLength + 2 || (reported_ && reported_->last)) {
         DXTimer2.SetEnabled(false);
         SetPlayButtonsEnabled(true);
     }
@@ -81,18 +246,29 @@ void TSequence::DXTimer2Timer()
         dialogs().showError(failure);
 }
 
-void TSequence::PlayCellOrNote(const std::string& text, std::string& failure)
+void TSequence::FollowCellOrNote(const std::string& text, std::string& failure)
 {
     // A cell that cannot be played (a slot holding no file, a level that is
     // not a digit, a kit that failed to load) plays nothing.  Its message
     // is shown the first time only, so a playback never buries the person
     // in boxes, one a step, that hide the Stop button.
     try {
-        PlayCell(text);
+        const CellSound sound = ResolveCell(text);
+        if (sound.kind == CellSound::Kind::Kit)
+            DXWaveList1.Items().Find(sound.name).SetVolume(levelVolume(sound.level));
     } catch (const std::exception& error) {
         if (unplayableCells_.insert(text).second && failure.empty())
             failure = error.what();
     }
+}
+
+void TSequence::NoteReportedFailures(std::string& failure)
+{
+    if (!reported_)
+        return;
+    for (const std::string& message : reported_->failures)
+        if (unplayableCells_.insert(message).second && failure.empty())
+            failure = message;
 }
 
 void TSequence::BitBtn4Click()
@@ -122,6 +298,7 @@ void TSequence::ToolButton3Click()
 {
     PatternOnce = !PatternOnce;
     BitBtn5.setPicture(PatternOnce ? RepeatOffPicture : RepeatOnPicture);
+    PublishPlayback();
 }
 
 } // namespace dt

@@ -4,7 +4,6 @@
 #include "common/Files.h"
 #include "common/Numbers.h"
 #include "library/PatternFile.h"
-#include "sound/mixer/Mixer.h"
 
 namespace dt {
 
@@ -17,8 +16,9 @@ void TSequence::BitBtn12Click()
         SetPlayButtonsEnabled(true);
         return;
     }
+    music::Timeline timeline;
     try {
-        BuildPlaySequence(start);
+        timeline = BuildPlaySequence(start);
     } catch (...) {
         // Nothing plays, so nothing is left to stop: the buttons stay usable.
         // The guard shows the message.
@@ -30,24 +30,34 @@ void TSequence::BitBtn12Click()
     StopMarker.clear();
     unplayableCells_.clear();
     DXSound1Initialize();
+    LinkPlayback();
     DXTimer1.SetEnabled(true);
+    // The timer's interval is not changed here: the first step comes that
+    // long after the click, and sets the first entry's tempo.
+    if (DXTimer1.Enabled())
+        StartTransport(PlaybackKind::PlayList, DXTimer1.Interval(), std::move(timeline));
 }
 
 void TSequence::DXTimer1Timer()
 {
-    // A tick on its way when Stop or "Clear all" emptied the sequence.
+    // A step reported after Stop or "Clear all" emptied the sequence.
     if (!DXTimer1.Enabled() || MainPlay.count() == 0)
         return;
-    const StampScope stamp(DXTimer1.TickTime());
     const auto& lines = MainPlay.items();
     if (patternfile::line(lines, static_cast<size_t>(PlayPos)) == "//") {
         ++PlayPos;
         Delay.SetValue(strToInt(patternfile::line(lines, static_cast<size_t>(PlayPos))));
-        if (!PerPatternSpeed)
+        // The transport took the global-speed switch as it was when it
+        // started the entry.
+        if (reported_ && reported_->entryTempo > 0)
+            Delay.SetValue(reported_->entryTempo);
+        else if (!PerPatternSpeed)
             Delay.SetValue(StepDelay);
         const int d = roundHalfEvenInt(Delay.Value());
         Label6.setCaption(tempoReadout(d));
+        following_ = true;
         DXTimer1.SetInterval(static_cast<uint16_t>(2 * d));
+        following_ = false;
         History.playbackSetTempo();
         ++PlayPos;
     }
@@ -59,13 +69,9 @@ void TSequence::DXTimer1Timer()
             if (sound.kind == CellSound::Kind::Kit) {
                 // A kit sound that cannot be played stays silent.
                 try {
-                    auto& item = DXWaveList1.Items().Find(sound.name);
-                    item.SetVolume(levelVolume(sound.level));
-                    item.Play(false);
+                    DXWaveList1.Items().Find(sound.name).SetVolume(levelVolume(sound.level));
                 } catch (const std::exception&) {
                 }
-            } else if (sound.kind == CellSound::Kind::Sample) {
-                PlaySampleSlot(sound.slot);
             }
         } catch (const std::exception& error) {
             // As in pattern playback: silent, and said once per playback.
@@ -74,17 +80,21 @@ void TSequence::DXTimer1Timer()
         }
         ++PlayPos;
         if (patternfile::line(lines, static_cast<size_t>(PlayPos)) == "%%%" || StopMarker == kStopped) {
-            EndOfSequence();
+            // The transport decided at the step whether the song goes round.
+            EndOfSequence(reported_ ? !reported_->last : !SongOnce);
             break;
         }
     }
+    NoteReportedFailures(failure);
+    if (reported_ && reported_->last && DXTimer1.Enabled())
+        EndOfSequence(false);
     if (!failure.empty())
         dialogs().showError(failure);
 }
 
-void TSequence::EndOfSequence()
+void TSequence::EndOfSequence(bool repeat)
 {
-    if (!SongOnce) {
+    if (repeat) {
         PlayPos = 0;
         return;
     }
@@ -98,12 +108,14 @@ void TSequence::ToolButton8Click()
 {
     SongOnce = !SongOnce;
     BitBtn8.setPicture(SongOnce ? RepeatOffPicture : RepeatOnPicture);
+    PublishPlayback();
 }
 
 void TSequence::ToolButton19Click()
 {
     PerPatternSpeed = !PerPatternSpeed;
     BitBtn12.setPicture(PerPatternSpeed ? GlobalSpeedOffPicture : GlobalSpeedOnPicture);
+    PublishPlayback();
 }
 
 } // namespace dt

@@ -14,6 +14,7 @@
 #include "sequencer/CellSound.h"
 #include "sequencer/EditHistory.h"
 #include "sequencer/PatternGridModel.h"
+#include "sequencer/PlaybackTransport.h"
 #include "sound/WaveCollection.h"
 
 #include <QPoint>
@@ -26,6 +27,8 @@ namespace dt {
 
 class TAudioFileStream;
 class TDXSound;
+class PlaybackVoices;
+class SoundMixer;
 
 // The main window "Drumtide Pro v6.0": it holds the one pattern (shown by
 // its grid, tempo knob, loops box and name box), the instrument list of the current kit, the pattern library and
@@ -162,10 +165,15 @@ public:
     // Plays what a cell holds: a kit sound at its level, or a sample slot
     // from its start.
     void PlayCell(const std::string& text);
-    // PlayCell for a playback: a failure plays nothing and is noted in
-    // failure the first time this playback meets that cell's text.
-    void PlayCellOrNote(const std::string& text, std::string& failure);
     void PlaySampleSlot(int slot);
+    // Both kinds of playback are played by the transport, ahead of the
+    // output; DXTimer2Timer and DXTimer1Timer follow the steps it reports
+    // sounded (the cursor, labels, tempo box, end of playback, messages),
+    // and the two timers only say which kind plays.
+    std::unique_ptr<PlaybackTransport> Transport;
+    // Hands the transport the grid, knob, repeat switches and kit as they
+    // are now, for the steps it has not queued yet.
+    void PublishPlayback();
 
     // Kits.
     void GetDrumLibrary();
@@ -280,10 +288,35 @@ public:
 private:
     // The texts of the cells this playback found it cannot play.
     std::set<std::string> unplayableCells_;
+    enum class PlaybackKind { None, Pattern, PlayList };
+    PlaybackKind playbackKind_ = PlaybackKind::None;
+    // The step the transport reported, while its window steps run.
+    const PlaybackTransport::Sounded* reported_ = nullptr;
+    // A window step is changing the timers: not a person's change.
+    bool following_ = false;
+    bool playbackLinked_ = false;
+    bool publishQueued_ = false;
+    uint64_t tempoChanges_ = 0;
+    std::shared_ptr<const PlaybackVoices> playbackVoices_;
+    void LinkPlayback();
+    void StartTransport(PlaybackKind kind, int firstIntervalMs, music::Timeline timeline);
+    // Makes the voices again when the kit or the slots changed; true then.
+    bool RefreshPlaybackVoices();
+    std::shared_ptr<const PlaybackTransport::PatternNow> PatternNow() const;
+    std::shared_ptr<const PlaybackTransport::PlayListNow> PlayListNow() const;
+    void PlaybackModelChanged();
+    void FollowSounded(PlaybackTransport::Sounded step);
+    std::shared_ptr<SoundMixer> PlaybackMixer() const;
+    // A followed step's cell: a kit cell leaves its level's volume on the
+    // kit sound; a failure (a sound not found or not made, a level that is
+    // not a digit) is noted in failure the first time this playback meets
+    // that cell's text.
+    void FollowCellOrNote(const std::string& text, std::string& failure);
+    void NoteReportedFailures(std::string& failure);
+    void EndOfSequence(bool repeat);
     bool dragging_ = false;
     int pressX_ = 0;
     int pressY_ = 0;
-    void EndOfSequence();
     void ToggleCurrentCell(bool preview);
     int InstrumentIndex(const std::string& name) const;
     void readSettingsFile();

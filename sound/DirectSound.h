@@ -191,6 +191,9 @@ public:
     }
 
     MixerBuffer* Platform() const { return platform_.get(); }
+    // Shared, for players on other threads that make duplicates of it: the
+    // mixer's buffers may be used from any thread but the audio one.
+    std::shared_ptr<MixerBuffer> PlatformShared() const { return platform_; }
 
 protected:
     void Check() override;

@@ -2,6 +2,7 @@
 
 #include "sound/mixer/MixerCore.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -119,6 +120,21 @@ uint64_t SoundMixer::framesRendered() const
     return core_->framesRendered();
 }
 
+uint32_t SoundMixer::pulls() const
+{
+    return core_->pulls();
+}
+
+uint32_t SoundMixer::waitForPull(uint32_t pulls, uint64_t untilFrame, std::chrono::nanoseconds timeout)
+{
+    return core_->waitForPull(pulls, untilFrame, timeout);
+}
+
+void SoundMixer::wakePullWaiters()
+{
+    core_->wakePullWaiters();
+}
+
 uint64_t SoundMixer::lateStarts() const
 {
     return core_->lateStarts();
@@ -134,12 +150,18 @@ namespace mixer_detail {
 namespace {
 
 thread_local int64_t stampOverride = 0;
+thread_local int64_t frameOverrideAt = -1;
 
 } // namespace
 
 int64_t stampOverrideNs()
 {
     return stampOverride;
+}
+
+int64_t frameOverride()
+{
+    return frameOverrideAt;
 }
 
 } // namespace mixer_detail
@@ -154,6 +176,16 @@ StampScope::StampScope(std::chrono::steady_clock::time_point at) : previous_(mix
 StampScope::~StampScope()
 {
     mixer_detail::stampOverride = previous_;
+}
+
+FrameScope::FrameScope(int64_t frame) : previous_(mixer_detail::frameOverrideAt)
+{
+    mixer_detail::frameOverrideAt = std::max<int64_t>(frame, 0);
+}
+
+FrameScope::~FrameScope()
+{
+    mixer_detail::frameOverrideAt = previous_;
 }
 
 bool SoundMixer::supports(const PcmFormat& format)

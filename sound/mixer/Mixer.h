@@ -53,6 +53,23 @@ private:
     int64_t previous_;
 };
 
+// While a scope is alive, changes made on this thread happen at the given
+// output frame (counted as framesRendered() counts), however early they are
+// made; one whose frame has already been mixed happens at once and, for a
+// play, counts as a late start.  The transport plays a step's hits this
+// way, decided ahead of the output, so the wall clock places none of them.
+// Calls placed at frames must come in frame order.
+class FrameScope {
+public:
+    explicit FrameScope(int64_t frame);
+    ~FrameScope();
+    FrameScope(const FrameScope&) = delete;
+    FrameScope& operator=(const FrameScope&) = delete;
+
+private:
+    int64_t previous_;
+};
+
 class SoundMixer {
 public:
     static constexpr uint32_t kOutputRate = 44100;
@@ -93,6 +110,13 @@ public:
     void render(int16_t* stereoOut, size_t frames);
 
     uint64_t framesRendered() const;
+    // Pulls of the output so far (wakes count too).  waitForPull returns
+    // once a pull has brought framesRendered() to untilFrame or beyond (or
+    // the count differs from `pulls` when it is called), or the time is up,
+    // with the count then; wakePullWaiters ends every such wait at once.
+    uint32_t pulls() const;
+    uint32_t waitForPull(uint32_t pulls, uint64_t untilFrame, std::chrono::nanoseconds timeout);
+    void wakePullWaiters();
     // Plays that came too late for their frame and started at once.
     uint64_t lateStarts() const;
     uint32_t latencyFrames() const;

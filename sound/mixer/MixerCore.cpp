@@ -1,8 +1,14 @@
 #include "sound/mixer/MixerCore.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
+
+#include <linux/futex.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace dt::mixer_detail {
 namespace {
@@ -120,6 +126,7 @@ MixerCore::MixerCore(MixClock clock, uint32_t latencyFrames)
     : clock_(std::move(clock)),
       latencyFrames_(latencyFrames),
       commands_(kCommandCapacity),
+      placed_(kCommandCapacity),
       // Only releases hand data back and each comes from one command, so
       // this can never fill while commands are being taken.
       returns_(kCommandCapacity),
@@ -208,6 +215,18 @@ uint64_t MixerCore::submit(Command&& command)
     flushPendingReleases();
     if (commands_.full())
         return 0;
+    const int64_t frame = frameOverride();
+    if (frame >= 0) {
+        if (placed_.full())
+            return 0;
+        command.seq = ++nextSeq_;
+        command.stampNs = nowNs();
+        command.targetKnown = true;
+        command.target = frame;
+        const uint64_t seq = command.seq;
+        placed_.push(std::move(command));
+        return seq;
+    }
     command.seq = ++nextSeq_;
     // A stamp from the past (the tick that was due a moment ago) is honoured;
     // one from the future never is.
@@ -226,6 +245,16 @@ int64_t MixerCore::targetFrame(int64_t stampNs) const
     return std::llround(deviceClock_.frameAt(stampNs)) + latencyFrames_;
 }
 
+namespace {
+
+long futex(std::atomic<uint32_t>& word, int op, uint32_t value, const timespec* timeout)
+{
+    static_assert(sizeof(std::atomic<uint32_t>) == sizeof(uint32_t));
+    return syscall(SYS_futex, reinterpret_cast<uint32_t*>(&word), op | FUTEX_PRIVATE_FLAG, value, timeout, nullptr, 0);
+}
+
+} // namespace
+
 void MixerCore::render(int16_t* stereoOut, size_t frames)
 {
     if (frames == 0)
@@ -237,6 +266,12 @@ void MixerCore::render(int16_t* stereoOut, size_t frames)
         stereoOut += 2 * size_t(block);
         frames -= block;
     }
+    // A wake without a lock, and only once the output has come as far as
+    // the one waiting asked: whoever plans ahead of it (the transport)
+    // learns that it moved.
+    pulls_.fetch_add(1, std::memory_order_seq_cst);
+    if (pullWaiters_.load(std::memory_order_seq_cst) != 0 && framesDone_ >= wakeFrame_.load(std::memory_order_seq_cst))
+        futex(pulls_, FUTEX_WAKE, INT_MAX, nullptr);
 }
 
 void MixerCore::renderBlock(int16_t* out, uint32_t frames)
@@ -245,30 +280,49 @@ void MixerCore::renderBlock(int16_t* out, uint32_t frames)
     writes_.load(std::memory_order_acquire);
     const int64_t blockStart = static_cast<int64_t>(framesDone_);
     uint32_t cursor = 0;
-    while (Command* command = commands_.front()) {
-        if (!command->targetKnown) {
-            const int64_t target = targetFrame(command->stampNs);
-            if (command->kind == CommandKind::Play) {
+    for (;;) {
+        Command* stamped = commands_.front();
+        if (stamped && !stamped->targetKnown) {
+            const int64_t target = targetFrame(stamped->stampNs);
+            if (stamped->kind == CommandKind::Play) {
                 if (target < blockStart)
                     lateStarts_.fetch_add(1, std::memory_order_relaxed);
                 deviceClock_.hold();
             }
             // Commands keep their order even when the reference moves
             // between two of them.
-            command->target = std::max(target, lastTarget_);
-            command->targetKnown = true;
-            lastTarget_ = command->target;
+            stamped->target = std::max(target, lastTarget_);
+            stamped->targetKnown = true;
+            lastTarget_ = stamped->target;
         }
-        const int64_t offset = command->target - blockStart;
+        // The two queues each come in frame order; the earlier front goes
+        // first, a stamped call before a placed one of the same frame.
+        Command* placed = placed_.front();
+        bool takePlaced = placed && (!stamped || placed->target < stamped->target);
+        const int64_t target = takePlaced ? placed->target : (stamped ? stamped->target : 0);
+        // Calls on one voice keep the order they were made in: a stamped one
+        // made before a placed one (the voice's making, a stop) is carried
+        // out first, at the placed one's frame.
+        if (takePlaced && stamped && stamped->seq < placed->seq && stamped->slot == placed->slot)
+            takePlaced = false;
+        Command* command = takePlaced ? placed : stamped;
+        if (!command)
+            break;
+        const int64_t offset = target - blockStart;
         if (offset >= frames)
             break;
+        if (takePlaced && offset < 0 && command->kind == CommandKind::Play)
+            lateStarts_.fetch_add(1, std::memory_order_relaxed);
         if (offset > cursor) {
             mixVoices(cursor, static_cast<uint32_t>(offset));
             cursor = static_cast<uint32_t>(offset);
         }
         if (!apply(*command))
             break;
-        commands_.pop();
+        if (takePlaced)
+            placed_.pop();
+        else
+            commands_.pop();
     }
     mixVoices(cursor, frames);
 
@@ -284,6 +338,26 @@ void MixerCore::renderBlock(int16_t* out, uint32_t frames)
 
     framesDone_ += frames;
     framesRendered_.store(framesDone_, std::memory_order_release);
+}
+
+uint32_t MixerCore::waitForPull(uint32_t pulls, uint64_t untilFrame, std::chrono::nanoseconds timeout)
+{
+    wakeFrame_.store(untilFrame, std::memory_order_seq_cst);
+    pullWaiters_.fetch_add(1, std::memory_order_seq_cst);
+    if (pulls_.load(std::memory_order_seq_cst) == pulls && timeout.count() > 0) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(timeout);
+        const timespec wait{static_cast<time_t>(seconds.count()), static_cast<long>((timeout - seconds).count())};
+        futex(pulls_, FUTEX_WAIT, pulls, &wait);
+    }
+    pullWaiters_.fetch_sub(1, std::memory_order_seq_cst);
+    return pulls_.load(std::memory_order_seq_cst);
+}
+
+void MixerCore::wakePullWaiters()
+{
+    pulls_.fetch_add(1, std::memory_order_seq_cst);
+    if (pullWaiters_.load(std::memory_order_seq_cst) != 0)
+        futex(pulls_, FUTEX_WAKE, INT_MAX, nullptr);
 }
 
 bool MixerCore::apply(Command& command)

@@ -6,6 +6,7 @@
 #include "sound/mixer/MixerTypes.h"
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -80,6 +81,8 @@ struct Voice {
 
 // The stamp of the StampScope alive on the calling thread, 0 for none.
 int64_t stampOverrideNs();
+// The frame of the FrameScope alive on the calling thread, -1 for none.
+int64_t frameOverride();
 
 class MixerCore {
 public:
@@ -100,7 +103,10 @@ public:
     std::optional<uint32_t> acquireSlot();
     void setOwner(uint32_t slot, MixerBuffer* owner) { owners_[slot] = owner; }
     void releaseSlot(uint32_t slot);
-    // Stamps and queues a command; 0 when the queue is full.
+    // Stamps and queues a command; 0 when the queue is full.  Under a
+    // FrameScope the command carries its frame instead and goes to a queue
+    // of its own, so that it waits for its frame without holding up the
+    // stamped calls behind it.
     uint64_t submit(Command&& command);
     const VoiceReport& report(uint32_t slot) const { return reports_[slot]; }
     std::vector<MixerBuffer*> liveBuffers() const;
@@ -113,6 +119,13 @@ public:
     void render(int16_t* stereoOut, size_t frames);
 
     uint64_t framesRendered() const { return framesRendered_.load(std::memory_order_acquire); }
+    // Waits until a pull after `pulls` has ended (or wakePullWaiters(), or
+    // the time-out); returns the count of pulls then.  Not for the audio
+    // thread, which only wakes the waiters, without a lock.
+    uint32_t pulls() const { return pulls_.load(std::memory_order_seq_cst); }
+    // Pulls that end before the output reaches untilFrame do not wake it.
+    uint32_t waitForPull(uint32_t pulls, uint64_t untilFrame, std::chrono::nanoseconds timeout);
+    void wakePullWaiters();
     // Plays whose frame had already been mixed when the audio thread took
     // them (their stamp lay more than the latency back): they start at once.
     uint64_t lateStarts() const { return lateStarts_.load(std::memory_order_relaxed); }
@@ -141,6 +154,7 @@ private:
     std::vector<MixerBuffer*> owners_;
 
     SpscRing<Command> commands_;
+    SpscRing<Command> placed_;
     SpscRing<std::shared_ptr<const SoundData>> returns_;
     std::unique_ptr<VoiceReport[]> reports_;
 
@@ -156,6 +170,9 @@ private:
     std::atomic<uint64_t> framesRendered_{0};
     std::atomic<uint64_t> lateStarts_{0};
     std::atomic<uint64_t> writes_{0};
+    std::atomic<uint32_t> pulls_{0};
+    std::atomic<uint32_t> pullWaiters_{0};
+    std::atomic<uint64_t> wakeFrame_{0};
 };
 
 } // namespace dt::mixer_detail

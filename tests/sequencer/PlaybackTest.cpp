@@ -10,7 +10,12 @@
 #include "sound/Wave.h"
 #include "tests/sound/SoundRig.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <thread>
 
 namespace dt {
 namespace {
@@ -116,14 +121,145 @@ TEST_F(Playback, StopCutsTheFirstSixteenSlotsOnly)
     slot(20).Stop();
 }
 
-// On an offline mixer nothing is pulled, so a slot's position moves only
-// when the program moves it.
+// The output pulled by the test: hits are heard only as far as it pulls.
 class PlaybackOffline : public Playback {
 protected:
     test::OfflineSound sound;
+    static constexpr int64_t k120ms = 5292;
+    static constexpr int64_t k60ms = 2646;
+
+    void SetUp() override
+    {
+        Playback::SetUp();
+        // A kick on every step, so that every step is heard.
+        for (int row = 2; row <= 65; ++row)
+            s->StringGrid1.setCell(1, row, kitName("Kick"));
+    }
+
+    // Where sounds start after silence, from the frame given on.
+    std::vector<int64_t> onsets(uint64_t from) const
+    {
+        std::vector<int64_t> found;
+        bool silent = true;
+        for (uint64_t f = from; f < sound.frames(); ++f) {
+            if (silent && !sound.silent(f))
+                found.push_back(static_cast<int64_t>(f));
+            silent = sound.silent(f);
+        }
+        return found;
+    }
+
+    // The output pulled by a thread of its own, as a device pulls it, up to
+    // `until`, while this thread (the GUI thread) is blocked in the join and
+    // handles nothing.
+    void pullWhileTheWindowsAreBusy(uint64_t until)
+    {
+        std::thread device([&] { sound.pullUntil(until); });
+        device.join();
+    }
+
+    // Lets the windows catch up with what the transport reported.
+    void follow(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 500 && !done(); ++i)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+
+    static std::vector<int64_t> gaps(const std::vector<int64_t>& frames)
+    {
+        std::vector<int64_t> out;
+        for (size_t i = 1; i < frames.size(); ++i)
+            out.push_back(frames[i] - frames[i - 1]);
+        return out;
+    }
 };
 
-TEST_F(PlaybackOffline, SampleCellsRestartTheirSlot)
+TEST_F(PlaybackOffline, APatternLandsOnExactFramesWhileTheWindowsAreBusy)
+{
+    const uint64_t click = sound.frames();
+    s->BitBtn3Click();
+    pullWhileTheWindowsAreBusy(click + 18 * k120ms);
+    std::vector<int64_t> expected;
+    for (int step = 1; step <= 16; ++step)
+        expected.push_back(static_cast<int64_t>(click) + step * k120ms);
+    EXPECT_EQ(onsets(click), expected) << "the first step one interval after the click, then 120 ms apart";
+    EXPECT_EQ(sound.mixer->lateStarts(), 0u);
+    EXPECT_TRUE(s->DXTimer2.Enabled()) << "the windows have not followed yet";
+    follow([&] { return s->BitBtn3.enabled(); });
+    EXPECT_FALSE(s->DXTimer2.Enabled());
+    EXPECT_TRUE(s->BitBtn7.enabled());
+    EXPECT_EQ(s->PlayRow, 18);
+}
+
+TEST_F(PlaybackOffline, APlayListLandsOnExactFramesAcrossPatternsAndTempos)
+{
+    savePattern("A", 60, 2);
+    setLength("8  | 4");
+    savePattern("B", 30, 1);
+    s->SongList.assignItems({"A", "B"});
+    s->SongList.setItemIndex(0);
+    const uint64_t click = sound.frames();
+    s->BitBtn12Click();
+    pullWhileTheWindowsAreBusy(click + 34 * k120ms + 8 * k60ms);
+    std::vector<int64_t> expected{static_cast<int64_t>(click) + k120ms};
+    for (int step = 2; step <= 33; ++step)
+        expected.push_back(expected.back() + k120ms);
+    for (int step = 2; step <= 8; ++step)
+        expected.push_back(expected.back() + k60ms);
+    EXPECT_EQ(onsets(click), expected) << "32 steps of A at 120 ms, then B at 60 ms";
+    EXPECT_EQ(sound.mixer->lateStarts(), 0u);
+    follow([&] { return !s->DXTimer1.Enabled(); });
+    EXPECT_TRUE(s->BitBtn3.enabled());
+    EXPECT_EQ(s->SongList.itemIndex(), 0);
+    EXPECT_EQ(s->Label6.caption(), "240") << "the tempo box followed the second pattern";
+}
+
+TEST_F(PlaybackOffline, AnEditIsHeardWhenItComesBeforeTheLookAhead)
+{
+    struct Case {
+        const char* when;
+        int64_t pulledBeforeStep; // how far before step 5's frame the edit comes
+        bool heard;
+    };
+    const Case cases[] = {
+        {"before the look-ahead", PlaybackTransport::kLookAheadFrames + 1024, true},
+        {"within the look-ahead", PlaybackTransport::kLookAheadFrames - 1024, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.when);
+        for (int row = 2; row <= 17; ++row)
+            s->StringGrid1.setCell(1, row, "");
+        const uint64_t click = sound.frames();
+        s->BitBtn3Click();
+        const int64_t step5 = static_cast<int64_t>(click) + 5 * k120ms;
+        sound.pullUntil(static_cast<uint64_t>(step5 - c.pulledBeforeStep));
+        s->StringGrid1.setCell(1, 6, kitName("Kick"));
+        QCoreApplication::processEvents();
+        sound.pullUntil(static_cast<uint64_t>(step5 + k120ms));
+        EXPECT_EQ(onsets(click), c.heard ? std::vector<int64_t>{step5} : std::vector<int64_t>{});
+        s->BitBtn4Click();
+        sound.pullUntil(sound.frames() + 2 * k120ms);
+    }
+}
+
+TEST_F(PlaybackOffline, TurningTheKnobRespacesTheStepsNotYetQueued)
+{
+    const uint64_t click = sound.frames();
+    s->BitBtn3Click();
+    sound.pullUntil(click + 3 * k120ms);
+    const int64_t firstFast = s->Transport->nextFrame();
+    s->Delay.SetValue(30);
+    QCoreApplication::processEvents();
+    sound.pullUntil(click + 20 * k120ms);
+    const auto heard = onsets(click);
+    ASSERT_EQ(heard.size(), 16u);
+    const auto spacing = gaps(heard);
+    for (size_t i = 0; i < spacing.size(); ++i)
+        EXPECT_EQ(spacing[i], heard[i] < firstFast ? k120ms : k60ms) << "gap after step " << i + 1;
+    EXPECT_GT(firstFast, heard[1]) << "the turn came after step 2 was queued";
+}
+
+TEST_F(PlaybackOffline, SampleCellsRestartTheirSlotAtTheirStep)
 {
     TWave second;
     second.SetPCM(44100, 16, 1, std::vector<uint8_t>(2 * 44100, 9));
@@ -132,11 +268,15 @@ TEST_F(PlaybackOffline, SampleCellsRestartTheirSlot)
     slot(5).SetPosition(20000);
     ASSERT_EQ(slot(5).Position(), 20000);
     ASSERT_FALSE(slot(5).Playing());
+    s->StringGrid1.setCell(1, 2, "");
     s->StringGrid1.setCell(4, 2, "Sample5");
+    const uint64_t click = sound.frames();
     s->BitBtn3Click();
-    s->DXTimer2Timer();
+    sound.pullUntil(click + k120ms - PlaybackTransport::kLookAheadFrames + 1024);
     EXPECT_TRUE(slot(5).Playing());
     EXPECT_EQ(slot(5).Position(), 0) << "the slot was not played from its start";
+    sound.pullUntil(click + k120ms + 1024);
+    EXPECT_EQ(sound.onset(click), static_cast<int64_t>(click + k120ms));
     s->BitBtn4Click();
 }
 

@@ -46,5 +46,70 @@ TEST(StampScope, TheEpochAndFutureStampsLeaveTheClockInCharge)
     }
 }
 
+// A play placed at a frame starts there, however early it was made and
+// whatever the size of the pulls; one whose frame has gone by starts at
+// once and counts as late.
+TEST(FrameScope, APlacedPlayStartsAtItsFrame)
+{
+    struct Case {
+        int64_t frame;
+        size_t chunk;
+        int64_t heardAt;
+        uint64_t late;
+    };
+    const Case cases[] = {
+        {5292, 1024, 5292, 0},   {5292, 441, 5292, 0}, {4096, 1024, 4096, 0},
+        {20000, 4096, 20000, 0}, {100, 1024, 4096, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.frame);
+        MixerRig rig;
+        auto buffer = makeBuffer(rig.mixer, PcmFormat::make(44100, 16, 1), click());
+        rig.pull(4096);
+        {
+            const FrameScope at(c.frame);
+            buffer->play(false);
+        }
+        rig.pullUntil(static_cast<uint64_t>(c.frame) + 8192, c.chunk);
+        EXPECT_EQ(rig.onset(), c.heardAt);
+        EXPECT_EQ(rig.mixer.lateStarts(), c.late);
+    }
+}
+
+// A voice made a moment ago (its making is still on its way) plays at the
+// frame its first placed play names.
+TEST(FrameScope, AVoiceJustMadePlaysAtItsPlacedFrame)
+{
+    MixerRig rig;
+    auto buffer = makeBuffer(rig.mixer, PcmFormat::make(44100, 16, 1), click());
+    {
+        const FrameScope at(300);
+        buffer->play(false);
+    }
+    rig.pullUntil(8192);
+    EXPECT_EQ(rig.onset(), 300);
+}
+
+// Calls placed far ahead do not hold up the ordinary ones made after them
+// (a preview click while the transport has a step queued).
+TEST(FrameScope, APlacedCallDoesNotHoldUpTheStampedOnes)
+{
+    MixerRig rig;
+    auto placed = makeBuffer(rig.mixer, PcmFormat::make(44100, 16, 1), click());
+    auto stamped = makeConstant(rig.mixer, 64, -16384);
+    rig.pull(1024);
+    {
+        const FrameScope at(20000);
+        placed->play(false);
+    }
+    rig.at(1024);
+    stamped->play(false);
+    rig.pullUntil(30000);
+    const int64_t heard = 1024 + static_cast<int64_t>(rig.mixer.latencyFrames());
+    EXPECT_EQ(rig.onset(), heard);
+    EXPECT_LT(rig.left(static_cast<uint64_t>(heard)), 0);
+    EXPECT_EQ(rig.onset(heard + 64), 20000);
+}
+
 } // namespace
 } // namespace dt::test

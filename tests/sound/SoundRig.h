@@ -4,6 +4,7 @@
 
 #include "common/Forms.h"
 #include "common/Window.h"
+#include "sequencer/PlaybackTransport.h"
 #include "sound/DXSound.h"
 #include "sound/Wave.h"
 #include "sound/mixer/Mixer.h"
@@ -59,8 +60,11 @@ struct OfflineSound {
     uint64_t frames() const { return out.size() / 2; }
     uint32_t latency() const { return mixer->latencyFrames(); }
 
+    // A playing transport plans on its own thread as the output is pulled;
+    // a test pulls far faster than a device, so each pull waits for it.
     void pull(size_t count)
     {
+        PlaybackTransport::settle(*mixer);
         clock.set(timeOfFrame(static_cast<double>(frames())));
         const size_t at = out.size();
         out.resize(at + 2 * count);

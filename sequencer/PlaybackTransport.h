@@ -1,0 +1,172 @@
+#pragma once
+
+#include "music/Pattern.h"
+#include "music/Song.h"
+#include "music/Timeline.h"
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace dt {
+
+class PlaybackVoices;
+class SoundMixer;
+
+// Output frames from a start, a whole number of milliseconds at a time: at
+// 44 100 frames a second 120 ms is 5292 frames, and 1 ms is 44.1 frames, so
+// the tenths are carried and no error builds up.
+class BeatCount {
+public:
+    static constexpr int64_t kRate = 44100;
+    explicit BeatCount(int64_t start = 0) : start_(start) { }
+    int64_t frame() const { return start_ + thousandths_ / 1000; }
+    void advance(int milliseconds) { thousandths_ += static_cast<int64_t>(milliseconds) * kRate; }
+
+private:
+    int64_t start_;
+    int64_t thousandths_ = 0;
+};
+
+// Plays a pattern or a play list by counting the output's frames: each
+// step's frame is the previous step's plus that step's interval, so the gaps
+// are exact whatever the threads do.  A thread of its own decides each step
+// kLookAheadFrames before its frame (when the output has been pulled that
+// far): it takes the step's hits from what the GUI thread last published and
+// queues them for the mixer at the step's frame.  Once the output has been
+// pulled past a step, the step is reported to `follow` (on the transport's
+// thread) for the windows to show.
+//
+// Without a mixer the frames are counted on the steady clock, and nothing is
+// heard.
+class PlaybackTransport {
+public:
+    // Two device periods of 1024 frames (46 ms): a step is queued one whole
+    // period before the pull that mixes it, so the thread may wake that late
+    // and no hit moves.
+    static constexpr int64_t kLookAheadFrames = 2048;
+
+    // A pattern's playback at this moment: the grid with the kit it names,
+    // the interval the knob gives, and whether it repeats.
+    struct PatternNow {
+        music::Pattern pattern;
+        music::Kit kit;
+        int intervalMs = 120;
+        bool repeat = false;
+    };
+    // A play list's playback at this moment: the switches it reads at an
+    // entry's start and at its end, and the tempo changes made while it
+    // plays (the knob with per-pattern speed), the latest of which spaces
+    // the steps from the next one on, until the next entry starts.
+    struct PlayListNow {
+        bool repeat = false;
+        bool globalSpeed = false;
+        int globalTempo = music::Pattern::kStartTempo;
+        uint64_t tempoChanges = 0;
+        int changedIntervalMs = 120;
+    };
+    // A step the output has been pulled past.
+    struct Sounded {
+        uint64_t playback = 0; // which start it belongs to
+        int64_t frame = 0;
+        // Play lists: the tempo its entry started at, on an entry's first
+        // step; 0 otherwise.
+        int entryTempo = 0;
+        // Playback ends with this step (the repeat switches as they were
+        // when it was decided).
+        bool last = false;
+        std::vector<std::string> failures;
+    };
+    using Follow = std::function<void(Sounded)>;
+
+    explicit PlaybackTransport(Follow follow);
+    ~PlaybackTransport();
+    PlaybackTransport(const PlaybackTransport&) = delete;
+    PlaybackTransport& operator=(const PlaybackTransport&) = delete;
+
+    // Starts a pattern: steps 1 .. length, the first one firstIntervalMs
+    // after now.  The steps due within the look-ahead are queued before this
+    // returns.  Returns the playback's number.
+    uint64_t playPattern(std::shared_ptr<SoundMixer> mixer, int firstIntervalMs, int length,
+                         std::shared_ptr<const PatternNow> now, std::shared_ptr<const PlaybackVoices> voices);
+    // Starts a play list's steps, as the timeline spells them, each entry at
+    // its own tempo unless global speed says otherwise.
+    uint64_t playList(std::shared_ptr<SoundMixer> mixer, int firstIntervalMs, music::Timeline timeline,
+                      std::shared_ptr<const PlayListNow> now, std::shared_ptr<const PlaybackVoices> voices);
+
+    // What steps not yet queued will read.
+    void publish(std::shared_ptr<const PatternNow> now);
+    void publish(std::shared_ptr<const PlayListNow> now);
+    void publish(std::shared_ptr<const PlaybackVoices> voices);
+
+    // No step is queued after this; those queued play, and are not reported.
+    void stop();
+    bool playing() const;
+    uint64_t playback() const;
+    // The frame of the next step to decide.
+    int64_t nextFrame() const;
+
+    // For tests that pull an offline mixer themselves, before each pull:
+    // waits until every playing transport on it has decided the steps that
+    // the frames pulled so far bring within the look-ahead.
+    static void settle(SoundMixer& mixer);
+
+private:
+    enum class Mode { Pattern, PlayList };
+    struct Retired {
+        std::shared_ptr<const PlaybackVoices> voices;
+        int64_t after = 0;
+    };
+
+    // Starts counting from now, with setUp run under the lock for the kind of
+    // playback, and decides what is due within the look-ahead.
+    uint64_t start(std::shared_ptr<SoundMixer> mixer, int firstIntervalMs, std::shared_ptr<const PlaybackVoices> voices,
+                   const std::function<void()>& setUp);
+    void run();
+    int64_t framesNow() const;
+    void decideUntil(int64_t horizon);
+    void retireVoices();
+    // The output frame at which the thread next has something to do.
+    int64_t nextWork() const;
+    void wakeThread();
+
+    const Follow follow_;
+
+    mutable std::mutex mutex_;
+    std::condition_variable wake_;
+    std::condition_variable settled_;
+    bool quit_ = false;
+    bool playing_ = false;
+    uint64_t playback_ = 0;
+    Mode mode_ = Mode::Pattern;
+    std::shared_ptr<SoundMixer> mixer_;
+    int64_t wallStartNs_ = 0;
+    BeatCount count_;
+    int64_t served_ = -1;
+    int64_t lastQueued_ = -1;
+
+    std::shared_ptr<const PatternNow> pattern_;
+    int length_ = 0;
+    int row_ = 1;
+
+    std::shared_ptr<const PlayListNow> list_;
+    music::Timeline timeline_;
+    size_t index_ = 0;
+    int listIntervalMs_ = 0;
+    uint64_t tempoChangesSeen_ = 0;
+
+    std::shared_ptr<const PlaybackVoices> voices_;
+    std::vector<Retired> retired_;
+    std::deque<Sounded> queued_;
+    std::vector<music::Hit> hits_;
+
+    std::thread thread_;
+};
+
+} // namespace dt
