@@ -157,6 +157,9 @@ void PlaybackTransport::stop()
         if (voices_)
             retired_.push_back({std::move(voices_), lastQueued_});
         voices_.reset();
+        // Steps already queued ahead are taken back: nothing sounds after Stop.
+        if (mixer_)
+            mixer_->cancelPlacedPlays();
     }
     wakeThread();
 }

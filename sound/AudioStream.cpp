@@ -481,6 +481,13 @@ void TAudioStream::updateLocked()
         restartRing();
         return;
     }
+    // A looping ring falls quiet only when its start was taken back before
+    // it sounded (Stop while the step waited in the output's queue): the
+    // stream has not played and stops with it.
+    if (MixerBuffer* platform = buffer_->Platform(); platform && platform->quiet()) {
+        stopLocked();
+        return;
+    }
     const auto ringDistance = [this](int64_t from, int64_t to) {
         return static_cast<int32_t>(((to - from) % ringSize_ + ringSize_) % ringSize_);
     };

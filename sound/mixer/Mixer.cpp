@@ -140,6 +140,12 @@ uint64_t SoundMixer::lateStarts() const
     return core_->lateStarts();
 }
 
+void SoundMixer::cancelPlacedPlays()
+{
+    auto guard = core_->guard();
+    core_->cancelPlacedPlays();
+}
+
 uint32_t SoundMixer::latencyFrames() const
 {
     return core_->latencyFrames();

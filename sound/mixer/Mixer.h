@@ -119,6 +119,9 @@ public:
     void wakePullWaiters();
     // Plays that came too late for their frame and started at once.
     uint64_t lateStarts() const;
+    // Takes back the plays placed at frames (FrameScope) that have not
+    // sounded yet; everything else stays queued.
+    void cancelPlacedPlays();
     uint32_t latencyFrames() const;
     std::chrono::steady_clock::time_point now() const;
     PcmFormat outputFormat() const { return PcmFormat::make(kOutputRate, 16, kOutputChannels); }

@@ -308,6 +308,12 @@ void MixerCore::renderBlock(int16_t* out, uint32_t frames)
         Command* command = takePlaced ? placed : stamped;
         if (!command)
             break;
+        if (takePlaced && command->kind == CommandKind::Play
+            && command->seq <= cancelledPlays_.load(std::memory_order_acquire)) {
+            forgetPlay(*command);
+            placed_.pop();
+            continue;
+        }
         const int64_t offset = target - blockStart;
         if (offset >= frames)
             break;
@@ -422,6 +428,19 @@ bool MixerCore::apply(Command& command)
     report.position.store(static_cast<uint32_t>(voice.pos >> 32), std::memory_order_release);
     report.appliedSeq.store(command.seq, std::memory_order_release);
     return true;
+}
+
+void MixerCore::forgetPlay(const Command& play)
+{
+    // The buffer counts this play as its latest: a voice still sounding
+    // reports its end under it, an idle one has ended it already.
+    Voice& voice = voices_[play.slot];
+    VoiceReport& report = reports_[play.slot];
+    if (voice.playing)
+        voice.playSeq = play.seq;
+    else
+        report.endedPlaySeq.store(play.seq, std::memory_order_release);
+    report.appliedSeq.store(play.seq, std::memory_order_release);
 }
 
 void MixerCore::mixVoices(uint32_t from, uint32_t to)

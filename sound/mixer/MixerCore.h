@@ -108,6 +108,9 @@ public:
     // of its own, so that it waits for its frame without holding up the
     // stamped calls behind it.
     uint64_t submit(Command&& command);
+    // Takes back every play placed at a frame so far that has not sounded
+    // yet: Stop pressed while steps wait in the queue.
+    void cancelPlacedPlays() { cancelledPlays_.store(nextSeq_, std::memory_order_release); }
     const VoiceReport& report(uint32_t slot) const { return reports_[slot]; }
     std::vector<MixerBuffer*> liveBuffers() const;
     int64_t nowNs() const;
@@ -139,6 +142,7 @@ private:
     int64_t targetFrame(int64_t stampNs) const;
     void renderBlock(int16_t* out, uint32_t frames);
     bool apply(Command& command);
+    void forgetPlay(const Command& play);
     void mixVoices(uint32_t from, uint32_t to);
     void activate(uint32_t slot);
     void deactivate(uint32_t slot);
@@ -169,6 +173,7 @@ private:
 
     std::atomic<uint64_t> framesRendered_{0};
     std::atomic<uint64_t> lateStarts_{0};
+    std::atomic<uint64_t> cancelledPlays_{0};
     std::atomic<uint64_t> writes_{0};
     std::atomic<uint32_t> pulls_{0};
     std::atomic<uint32_t> pullWaiters_{0};

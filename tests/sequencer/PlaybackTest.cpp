@@ -242,6 +242,35 @@ TEST_F(PlaybackOffline, AnEditIsHeardWhenItComesBeforeTheLookAhead)
     }
 }
 
+TEST_F(PlaybackOffline, NothingQueuedSoundsAfterStop)
+{
+    // Step 5 already sits in the mixer's queue when Stop is pressed: the
+    // kick on channel 1 and the restart of a quiet slot on channel 4.
+    TWave quiet;
+    quiet.SetPCM(44100, 16, 1, std::vector<uint8_t>(2 * 44100, 9));
+    quiet.SaveToFile(folder.file("quiet.wav"));
+    for (const int slotNumber : {5, 21}) {
+        SCOPED_TRACE(slotNumber);
+        slot(slotNumber).SetFileName(folder.file("quiet.wav"));
+        for (int row = 2; row <= 17; ++row)
+            s->StringGrid1.setCell(4, row, "");
+        s->StringGrid1.setCell(4, 6, "Sample" + std::to_string(slotNumber));
+        const uint64_t click = sound.frames();
+        s->BitBtn3Click();
+        const int64_t step5 = static_cast<int64_t>(click) + 5 * k120ms;
+        sound.pullUntil(static_cast<uint64_t>(step5 - 1024));
+        s->BitBtn4Click();
+        sound.pullUntil(static_cast<uint64_t>(step5 + k120ms));
+        std::vector<int64_t> expected;
+        for (int step = 1; step <= 4; ++step)
+            expected.push_back(static_cast<int64_t>(click) + step * k120ms);
+        EXPECT_EQ(onsets(click), expected) << "a hit sounded after Stop";
+        slot(slotNumber).Update(); // what the refill worker does every few tens of milliseconds
+        EXPECT_FALSE(slot(slotNumber).Playing()) << "the slot's queued start was not taken back";
+        sound.pullUntil(sound.frames() + 2 * k120ms);
+    }
+}
+
 TEST_F(PlaybackOffline, TurningTheKnobRespacesTheStepsNotYetQueued)
 {
     const uint64_t click = sound.frames();
