@@ -1,0 +1,164 @@
+#include "sound/jack/JackOutput.h"
+
+#include "sound/mixer/Mixer.h"
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace dt {
+
+namespace {
+
+jack_client_t* asClient(void* client)
+{
+    return static_cast<jack_client_t*>(client);
+}
+
+jack_port_t* asPort(void* port)
+{
+    return static_cast<jack_port_t*>(port);
+}
+
+constexpr float kSampleScale = 1.0f / 32768.0f;
+
+} // namespace
+
+JackOutput::JackOutput() : scratch_(new int16_t[2 * size_t(kChunkFrames)])
+{
+}
+
+JackOutput::~JackOutput()
+{
+    close();
+}
+
+bool JackOutput::open(const std::string& clientName)
+{
+    if (client_)
+        return true;
+    error_.clear();
+    lost_.store(false, std::memory_order_release);
+    jack_status_t status{};
+    jack_client_t* client = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+    if (!client) {
+        error_ = (status & JackServerFailed) || (status & JackServerError) ? "No JACK server is running"
+                                                                           : "The JACK server refused the client";
+        return false;
+    }
+    client_ = client;
+    audioPorts_[0] = jack_port_register(client, "out_left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    audioPorts_[1] = jack_port_register(client, "out_right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    midiIn_ = jack_port_register(client, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    midiOut_ = jack_port_register(client, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    if (!audioPorts_[0] || !audioPorts_[1] || !midiIn_ || !midiOut_) {
+        close();
+        error_ = "The JACK server refused the program's ports";
+        return false;
+    }
+    sampleRate_ = jack_get_sample_rate(client);
+    periodFrames_.store(jack_get_buffer_size(client), std::memory_order_relaxed);
+    jack_set_process_callback(client, &JackOutput::process, this);
+    jack_set_buffer_size_callback(client, &JackOutput::bufferSize, this);
+    jack_on_info_shutdown(
+        client,
+        [](jack_status_t code, const char* reason, void* self) { shutdown(static_cast<int>(code), reason, self); },
+        this);
+    return true;
+}
+
+bool JackOutput::start(std::shared_ptr<SoundMixer> mixer, bool connectToSystem)
+{
+    if (!client_ || !mixer || mixer->outputRate() != sampleRate_)
+        return false;
+    mixer_ = std::move(mixer);
+    periods_.store(0, std::memory_order_relaxed);
+    running_.store(true, std::memory_order_release);
+    if (jack_activate(asClient(client_)) != 0) {
+        running_.store(false, std::memory_order_release);
+        error_ = "The JACK server did not start the client";
+        return false;
+    }
+    if (connectToSystem) {
+        const char** playback =
+            jack_get_ports(asClient(client_), nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
+        if (playback) {
+            for (size_t k = 0; k < audioPorts_.size() && playback[k]; ++k)
+                jack_connect(asClient(client_), jack_port_name(asPort(audioPorts_[k])), playback[k]);
+            jack_free(static_cast<void*>(playback));
+        }
+    }
+    return true;
+}
+
+void JackOutput::close()
+{
+    if (client_) {
+        // Closing also deactivates: after it returns the process callback no
+        // longer runs, so the mixer may go.
+        jack_client_close(asClient(client_));
+        client_ = nullptr;
+    }
+    running_.store(false, std::memory_order_release);
+    audioPorts_ = {};
+    midiIn_ = nullptr;
+    midiOut_ = nullptr;
+    mixer_.reset();
+}
+
+std::string JackOutput::clientName() const
+{
+    return client_ ? jack_get_client_name(asClient(client_)) : "";
+}
+
+std::string JackOutput::lostReason() const
+{
+    if (!lost())
+        return {};
+    return std::string(reason_.data());
+}
+
+int JackOutput::process(uint32_t frames, void* self)
+{
+    auto* output = static_cast<JackOutput*>(self);
+    auto* left = static_cast<float*>(jack_port_get_buffer(asPort(output->audioPorts_[0]), frames));
+    auto* right = static_cast<float*>(jack_port_get_buffer(asPort(output->audioPorts_[1]), frames));
+    jack_midi_clear_buffer(jack_port_get_buffer(asPort(output->midiOut_), frames));
+    if (!output->running_.load(std::memory_order_acquire) || !output->mixer_) {
+        std::fill(left, left + frames, 0.0f);
+        std::fill(right, right + frames, 0.0f);
+        return 0;
+    }
+    int16_t* scratch = output->scratch_.get();
+    for (uint32_t done = 0; done < frames;) {
+        const uint32_t chunk = std::min(frames - done, kChunkFrames);
+        output->mixer_->render(scratch, chunk);
+        for (uint32_t k = 0; k < chunk; ++k) {
+            left[done + k] = static_cast<float>(scratch[2 * k]) * kSampleScale;
+            right[done + k] = static_cast<float>(scratch[2 * k + 1]) * kSampleScale;
+        }
+        done += chunk;
+    }
+    output->periods_.fetch_add(1, std::memory_order_relaxed);
+    return 0;
+}
+
+int JackOutput::bufferSize(uint32_t frames, void* self)
+{
+    static_cast<JackOutput*>(self)->periodFrames_.store(frames, std::memory_order_relaxed);
+    return 0;
+}
+
+void JackOutput::shutdown(int /*code*/, const char* reason, void* self)
+{
+    auto* output = static_cast<JackOutput*>(self);
+    output->running_.store(false, std::memory_order_release);
+    std::array<char, kReasonBytes>& into = output->reason_;
+    std::strncpy(into.data(), reason ? reason : "", into.size() - 1);
+    into.back() = '\0';
+    output->lost_.store(true, std::memory_order_release);
+}
+
+} // namespace dt

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace dt {
+
+class SoundMixer;
+
+// The program as a JACK client: two audio ports ("out_left", "out_right")
+// that play a SoundMixer, a MIDI input ("midi_in") and a MIDI output
+// ("midi_out").  JACK's process thread pulls the mixer for each period, as
+// SDL's audio thread does for the default output; it never allocates and
+// never takes a lock.
+//
+// The mixer must run at the server's rate (sampleRate(), known once open()
+// succeeds) and outlive the client.  When the server stops or drops the
+// client, lost() turns true with the server's reason; the mixer is no
+// longer pulled and close() releases what is left.
+class JackOutput {
+public:
+    static constexpr const char* kClientName = "Drumtide";
+
+    JackOutput();
+    ~JackOutput();
+    JackOutput(const JackOutput&) = delete;
+    JackOutput& operator=(const JackOutput&) = delete;
+
+    // Opens the client and its ports on the running server (it never starts
+    // one).  False with errorText() when no server answers.
+    bool open(const std::string& clientName = kClientName);
+    // Starts pulling mixer; with connectToSystem the audio ports are joined
+    // to the server's first two playback ports.
+    bool start(std::shared_ptr<SoundMixer> mixer, bool connectToSystem);
+    void close();
+
+    bool isOpen() const { return client_ != nullptr; }
+    uint32_t sampleRate() const { return sampleRate_; }
+    // Frames per period, as the server last said.
+    uint32_t periodFrames() const { return periodFrames_.load(std::memory_order_relaxed); }
+    const std::string& errorText() const { return error_; }
+    // The client's full name as the server knows it ("Drumtide", or
+    // "Drumtide-01" when that was taken).
+    std::string clientName() const;
+    // The server stopped or dropped the client.
+    bool lost() const { return lost_.load(std::memory_order_acquire); }
+    std::string lostReason() const;
+    uint64_t periodsPlayed() const { return periods_.load(std::memory_order_relaxed); }
+
+private:
+    static int process(uint32_t frames, void* self);
+    static int bufferSize(uint32_t frames, void* self);
+    static void shutdown(int code, const char* reason, void* self);
+
+    // Frames mixed per render() call: a period longer than this is mixed in
+    // several pulls, so nothing is allocated when the server's period grows.
+    static constexpr uint32_t kChunkFrames = 1024;
+    static constexpr size_t kReasonBytes = 256;
+
+    void* client_ = nullptr;
+    std::array<void*, 2> audioPorts_{};
+    void* midiIn_ = nullptr;
+    void* midiOut_ = nullptr;
+    std::shared_ptr<SoundMixer> mixer_;
+    std::unique_ptr<int16_t[]> scratch_;
+    uint32_t sampleRate_ = 0;
+    std::atomic<uint32_t> periodFrames_{0};
+    std::atomic<bool> lost_{false};
+    std::atomic<bool> running_{false};
+    std::atomic<uint64_t> periods_{0};
+    std::array<char, kReasonBytes> reason_{};
+    std::string error_;
+};
+
+} // namespace dt

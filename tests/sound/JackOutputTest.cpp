@@ -1,0 +1,180 @@
+#include "JackServer.h"
+#include "MixerRig.h"
+
+#include "sound/jack/JackOutput.h"
+#include "sound/mixer/SoundPlatform.h"
+
+#include <jack/jack.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <thread>
+
+namespace dt::test {
+namespace {
+
+bool waitFor(const std::function<bool()>& condition)
+{
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+}
+
+// A sound of the mixer's own rate plays one output frame per frame; one of
+// another rate is resampled to the mixer's.
+TEST(MixerRate, ASoundLastsItsDurationAtTheMixersRate)
+{
+    struct Case {
+        uint32_t mixerRate;
+        uint32_t soundRate;
+        uint64_t framesHeard;
+    } const cases[] = {
+        {44100, 44100, 4410},
+        {48000, 48000, 4800},
+        {48000, 44100, 4800},
+        {44100, 48000, 4410},
+    };
+    for (const Case& c : cases) {
+        SoundMixer mixer({}, 0, c.mixerRate);
+        EXPECT_EQ(mixer.outputFormat().samplesPerSec, c.mixerRate);
+        auto sound = makeConstant(mixer, c.soundRate / 10, 1000, c.soundRate);
+        ASSERT_EQ(sound->play(false), MixOk);
+        std::vector<int16_t> out(2 * 8192);
+        mixer.render(out.data(), 8192);
+        uint64_t heard = 0;
+        while (heard < 8192 && out[2 * heard] != 0)
+            ++heard;
+        // The last frame may fall on either side of the sound's end.
+        EXPECT_NEAR(static_cast<double>(heard), static_cast<double>(c.framesHeard), 1.0)
+            << c.soundRate << " Hz sound on a " << c.mixerRate << " Hz mixer";
+    }
+}
+
+TEST(JackOutput, WithoutAServerOpenSaysSoAndPlaysNothing)
+{
+    const char* old = std::getenv("JACK_DEFAULT_SERVER");
+    const std::string kept = old ? old : "";
+    setenv("JACK_DEFAULT_SERVER", "drumtide-nobody-listens", 1);
+    JackOutput output;
+    EXPECT_FALSE(output.open());
+    EXPECT_EQ(output.errorText(), "No JACK server is running");
+    EXPECT_FALSE(output.isOpen());
+    if (old)
+        setenv("JACK_DEFAULT_SERVER", kept.c_str(), 1);
+    else
+        unsetenv("JACK_DEFAULT_SERVER");
+}
+
+// A client of the test's own records what the program's left port plays.
+class Listener {
+public:
+    explicit Listener(const std::string& source)
+    {
+        client_ = jack_client_open("listener", JackNoStartServer, nullptr);
+        if (!client_)
+            return;
+        in_ = jack_port_register(client_, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
+        jack_set_process_callback(
+            client_,
+            [](jack_nframes_t frames, void* self) {
+                auto* listener = static_cast<Listener*>(self);
+                const auto* samples = static_cast<const float*>(jack_port_get_buffer(listener->in_, frames));
+                for (jack_nframes_t k = 0; k < frames; ++k)
+                    if (samples[k] != 0.0f)
+                        listener->last_.store(samples[k]);
+                return 0;
+            },
+            this);
+        jack_activate(client_);
+        jack_connect(client_, source.c_str(), jack_port_name(in_));
+    }
+    ~Listener()
+    {
+        if (client_)
+            jack_client_close(client_);
+    }
+    float lastHeard() const { return last_.load(); }
+
+private:
+    jack_client_t* client_ = nullptr;
+    jack_port_t* in_ = nullptr;
+    std::atomic<float> last_{0.0f};
+};
+
+class JackOutputOnServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (!server_.running())
+            GTEST_SKIP() << "no JACK server for this test: " << server_.whyNot();
+    }
+    JackServer server_;
+};
+
+TEST_F(JackOutputOnServer, PlaysTheMixerAtTheServersRateThroughItsPorts)
+{
+    JackOutput output;
+    ASSERT_TRUE(output.open()) << output.errorText();
+    EXPECT_EQ(output.sampleRate(), JackServer::kRate);
+    EXPECT_EQ(output.periodFrames(), JackServer::kPeriod);
+    EXPECT_EQ(output.clientName(), "Drumtide");
+
+    auto mixer = std::make_shared<SoundMixer>(MixClock{}, SoundMixer::kDefaultLatencyFrames, output.sampleRate());
+    auto loop = makeConstant(*mixer, 4800, 16384, JackServer::kRate);
+    ASSERT_EQ(loop->play(true), MixOk);
+    ASSERT_TRUE(output.start(mixer, false)) << output.errorText();
+
+    jack_client_t* looker = jack_client_open("looker", JackNoStartServer, nullptr);
+    ASSERT_NE(looker, nullptr);
+    for (const char* port : {"Drumtide:out_left", "Drumtide:out_right", "Drumtide:midi_in", "Drumtide:midi_out"})
+        EXPECT_NE(jack_port_by_name(looker, port), nullptr) << port;
+    jack_client_close(looker);
+
+    Listener listener("Drumtide:out_left");
+    ASSERT_TRUE(waitFor([&] { return listener.lastHeard() != 0.0f; }));
+    EXPECT_GT(listener.lastHeard(), 0.0f);
+    EXPECT_FALSE(output.lost());
+}
+
+TEST_F(JackOutputOnServer, AMixerAtAnotherRateIsRefused)
+{
+    JackOutput output;
+    ASSERT_TRUE(output.open()) << output.errorText();
+    EXPECT_FALSE(output.start(std::make_shared<SoundMixer>(), false));
+}
+
+// The server going away stops the pulls and says so; the mixer and its
+// sounds stay, and SDL's output takes the same mixer over.
+TEST_F(JackOutputOnServer, WhenTheServerStopsTheDefaultOutputTakesTheSameMixer)
+{
+    SoundPlatform::useDevice();
+    JackOutput output;
+    ASSERT_TRUE(output.open()) << output.errorText();
+    auto mixer = SoundPlatform::pullElsewhere(output.sampleRate());
+    ASSERT_NE(mixer, nullptr);
+    EXPECT_EQ(mixer->outputRate(), JackServer::kRate);
+    auto loop = makeConstant(*mixer, 4800, 1000, JackServer::kRate);
+    ASSERT_EQ(loop->play(true), MixOk);
+    ASSERT_TRUE(output.start(mixer, false));
+    ASSERT_TRUE(waitFor([&] { return output.periodsPlayed() > 4; }));
+
+    server_.stop();
+    ASSERT_TRUE(waitFor([&] { return output.lost(); }));
+    EXPECT_FALSE(output.lostReason().empty());
+    output.close();
+
+    ASSERT_TRUE(SoundPlatform::pullHere());
+    EXPECT_EQ(SoundPlatform::mixer(), mixer);
+    const uint64_t before = mixer->framesRendered();
+    EXPECT_TRUE(waitFor([&] { return mixer->framesRendered() > before + 4096; }));
+    SoundPlatform::useDevice();
+}
+
+} // namespace
+} // namespace dt::test
