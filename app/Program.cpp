@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include "app/AudioMidi.h"
 #include "app/GridColor.h"
 #include "app/IntroScreen.h"
 #include "app/Options.h"
@@ -72,6 +73,7 @@ Program::~Program()
     kitList_.reset();
     mainForm_.reset();
     sequence_.reset();
+    audioMidi_.reset();
     TAudioStream::SetErrorDisplay({});
 }
 
@@ -86,6 +88,9 @@ void Program::CreateForms()
         slot = owner.get();
         guarded(dialogs, [&] { formCreate(*owner); });
     };
+    // The output is chosen before the first sound is made: a JACK server's
+    // rate is the mixer's.
+    create(audioMidi_, forms.AudioMidi, [](TAudioMidi& f) { f.FormCreate(); });
     create(sequence_, forms.Sequence, [](TSequence& f) { f.FormCreate(); });
     create(mainForm_, forms.MainForm, [](TMainForm& f) { f.FormCreate(); });
     create(kitList_, forms.Kit_List, [](TKit_List& f) { f.FormCreate(); });

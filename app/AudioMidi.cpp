@@ -1,0 +1,163 @@
+#include "app/AudioMidi.h"
+
+#include "common/Files.h"
+#include "common/UserDialogs.h"
+#include "sequencer/Sequencer.h"
+#include "sound/jack/JackOutput.h"
+#include "sound/mixer/SoundPlatform.h"
+
+#include <QDir>
+
+namespace dt {
+
+namespace {
+
+std::optional<bool>& commandLineChoice()
+{
+    static std::optional<bool> choice;
+    return choice;
+}
+
+// How often the window looks for a JACK server that went away.
+constexpr int kWatchMs = 200;
+
+} // namespace
+
+TAudioMidi::TAudioMidi(Forms& forms_, QObject* parent) : TForm(forms_, "Audio and MIDI", 340, 190, false, parent)
+{
+    centreOnScreen(window, forms.screenWidth, forms.screenHeight);
+    DefaultOutput.setCaption("System default output");
+    JackOutputItem.setCaption("JACK (client Drumtide)");
+    ConnectSystem.setCaption("Connect to the system's playback ports");
+    ChannelLabel.setCaption("MIDI input channel (all, 1-16)");
+    OkButton.setCaption("OK");
+    watch_.setInterval(kWatchMs);
+    connect(&watch_, &QTimer::timeout, this, [this] { watchJack(); });
+}
+
+TAudioMidi::~TAudioMidi()
+{
+    stopJack();
+}
+
+void TAudioMidi::chooseForThisRun(std::optional<bool> jack)
+{
+    commandLineChoice() = jack;
+}
+
+std::string TAudioMidi::settingsPath() const
+{
+    return joinPath(folder_, AudioSettings::kFileName);
+}
+
+void TAudioMidi::FormCreate()
+{
+    folder_ = fromFsPath(QDir::currentPath().toStdString());
+    settings_ = readAudioSettings(settingsPath());
+    if (commandLineChoice())
+        settings_.jack = *commandLineChoice();
+    apply();
+}
+
+void TAudioMidi::showSettings()
+{
+    DefaultOutput.setChecked(!settings_.jack);
+    JackOutputItem.setChecked(settings_.jack);
+    ConnectSystem.setChecked(settings_.connectToSystem);
+    Channel.setText(channelText(settings_.padChannel));
+    if (jack_)
+        Status.setCaption("Playing through JACK as " + jack_->clientName() + ", " + std::to_string(jack_->sampleRate())
+                          + " Hz, " + std::to_string(jack_->periodFrames()) + " frames a period");
+    else
+        Status.setCaption("Playing through the system's default output");
+}
+
+void TAudioMidi::DefaultOutputClick()
+{
+    DefaultOutput.setChecked(true);
+    JackOutputItem.setChecked(false);
+}
+
+void TAudioMidi::JackOutputClick()
+{
+    DefaultOutput.setChecked(false);
+    JackOutputItem.setChecked(true);
+}
+
+void TAudioMidi::ConnectSystemClick()
+{
+    ConnectSystem.setChecked(!ConnectSystem.checked());
+}
+
+void TAudioMidi::OkButtonClick()
+{
+    const int channel = channelFromText(Channel.text());
+    if (channel < 0) {
+        dialogs().showError("'" + Channel.text() + "' is not a MIDI channel: type all, or 1 to 16");
+        return;
+    }
+    settings_.jack = JackOutputItem.checked();
+    settings_.connectToSystem = ConnectSystem.checked();
+    settings_.padChannel = channel;
+    writeAudioSettings(settingsPath(), settings_);
+    if (!settings_.jack)
+        stopJack();
+    apply();
+    window.setVisible(false);
+}
+
+void TAudioMidi::apply()
+{
+    if (settings_.jack && !jack_ && !startJack())
+        settings_.jack = false;
+    showSettings();
+}
+
+bool TAudioMidi::startJack()
+{
+    auto client = std::make_unique<JackOutput>();
+    if (!client->open()) {
+        dialogs().showError("No JACK server answers: Drumtide plays through the system's default output");
+        return false;
+    }
+    auto mixer = SoundPlatform::pullElsewhere(client->sampleRate());
+    if (!mixer) {
+        dialogs().showError("The JACK server runs at " + std::to_string(client->sampleRate())
+                            + " Hz: Drumtide plays through it from its next start");
+        return false;
+    }
+    if (!client->start(mixer, settings_.connectToSystem)) {
+        SoundPlatform::pullHere();
+        dialogs().showError(client->errorText() + ": Drumtide plays through the system's default output");
+        return false;
+    }
+    jack_ = std::move(client);
+    watch_.start();
+    return true;
+}
+
+void TAudioMidi::stopJack()
+{
+    if (!jack_)
+        return;
+    watch_.stop();
+    jack_->close();
+    jack_.reset();
+    SoundPlatform::pullHere();
+}
+
+void TAudioMidi::watchJack()
+{
+    if (!jack_ || !jack_->lost())
+        return;
+    const std::string reason = jack_->lostReason();
+    stopJack();
+    settings_.jack = false;
+    showSettings();
+    if (forms.Sequence)
+        forms.Sequence->BitBtn4Click();
+    dialogs().showError("The JACK server stopped playing Drumtide" + (reason.empty() ? "" : " (" + reason + ")")
+                        + ": playback stopped, and the system's default output plays from now on");
+}
+
+} // namespace dt
