@@ -126,6 +126,7 @@ int JackOutput::process(uint32_t frames, void* self)
     auto* left = static_cast<float*>(jack_port_get_buffer(asPort(output->audioPorts_[0]), frames));
     auto* right = static_cast<float*>(jack_port_get_buffer(asPort(output->audioPorts_[1]), frames));
     jack_midi_clear_buffer(jack_port_get_buffer(asPort(output->midiOut_), frames));
+    output->readMidiIn(frames);
     if (!output->running_.load(std::memory_order_acquire) || !output->mixer_) {
         std::fill(left, left + frames, 0.0f);
         std::fill(right, right + frames, 0.0f);
@@ -143,6 +144,24 @@ int JackOutput::process(uint32_t frames, void* self)
     }
     output->periods_.fetch_add(1, std::memory_order_relaxed);
     return 0;
+}
+
+void JackOutput::readMidiIn(uint32_t frames)
+{
+    void* buffer = jack_port_get_buffer(asPort(midiIn_), frames);
+    const jack_nframes_t cycleStart = jack_last_frame_time(asClient(client_));
+    const uint32_t count = jack_midi_get_event_count(buffer);
+    for (uint32_t k = 0; k < count; ++k) {
+        jack_midi_event_t in;
+        if (jack_midi_event_get(&in, buffer, k) != 0 || in.size == 0 || in.size > 3)
+            continue;
+        MidiInEvent event;
+        std::copy(in.buffer, in.buffer + in.size, event.bytes.begin());
+        event.size = static_cast<uint8_t>(in.size);
+        event.frame = cycleStart + in.time;
+        event.timeNs = static_cast<int64_t>(jack_frames_to_time(asClient(client_), cycleStart + in.time)) * 1000;
+        midiInEvents_.push(std::move(event));
+    }
 }
 
 int JackOutput::bufferSize(uint32_t frames, void* self)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sound/mixer/MixerRing.h"
+
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -23,6 +25,17 @@ class SoundMixer;
 class JackOutput {
 public:
     static constexpr const char* kClientName = "Drumtide";
+
+    // A short message (a note, a clock tick) the MIDI input received.
+    struct MidiInEvent {
+        std::array<uint8_t, 3> bytes{};
+        uint8_t size = 0;
+        // The server's frame the event carries, and that frame's moment on
+        // the steady clock (the JACK server's clock is the same monotonic
+        // clock), which a mixer stamp takes.
+        uint64_t frame = 0;
+        int64_t timeNs = 0;
+    };
 
     JackOutput();
     ~JackOutput();
@@ -49,6 +62,10 @@ public:
     bool lost() const { return lost_.load(std::memory_order_acquire); }
     std::string lostReason() const;
     uint64_t periodsPlayed() const { return periods_.load(std::memory_order_relaxed); }
+    // The oldest MIDI input event not taken yet; one thread takes them.
+    // Longer messages (system exclusive) are left out, and so are events
+    // that came while kMidiInCapacity were waiting.
+    bool takeMidiIn(MidiInEvent& event) { return midiInEvents_.pop(event); }
 
 private:
     static int process(uint32_t frames, void* self);
@@ -59,6 +76,9 @@ private:
     // several pulls, so nothing is allocated when the server's period grows.
     static constexpr uint32_t kChunkFrames = 1024;
     static constexpr size_t kReasonBytes = 256;
+    static constexpr size_t kMidiInCapacity = 1024;
+
+    void readMidiIn(uint32_t frames);
 
     void* client_ = nullptr;
     std::array<void*, 2> audioPorts_{};
@@ -72,6 +92,7 @@ private:
     std::atomic<bool> running_{false};
     std::atomic<uint64_t> periods_{0};
     std::array<char, kReasonBytes> reason_{};
+    mixer_detail::SpscRing<MidiInEvent> midiInEvents_{kMidiInCapacity};
     std::string error_;
 };
 
