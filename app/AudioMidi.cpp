@@ -1,5 +1,6 @@
 #include "app/AudioMidi.h"
 
+#include "app/MidiPads.h"
 #include "common/Files.h"
 #include "common/UserDialogs.h"
 #include "sequencer/Sequencer.h"
@@ -20,6 +21,9 @@ std::optional<bool>& commandLineChoice()
 
 // How often the window looks for a JACK server that went away.
 constexpr int kWatchMs = 200;
+// How often pads are taken from the MIDI input: well inside the mixer's
+// latency, so every pad keeps its own frame.
+constexpr int kPadsMs = 2;
 
 } // namespace
 
@@ -33,6 +37,9 @@ TAudioMidi::TAudioMidi(Forms& forms_, QObject* parent) : TForm(forms_, "Audio an
     OkButton.setCaption("OK");
     watch_.setInterval(kWatchMs);
     connect(&watch_, &QTimer::timeout, this, [this] { watchJack(); });
+    pads_.setInterval(kPadsMs);
+    pads_.setTimerType(Qt::PreciseTimer);
+    connect(&pads_, &QTimer::timeout, this, [this] { playPads(); });
 }
 
 TAudioMidi::~TAudioMidi()
@@ -133,6 +140,7 @@ bool TAudioMidi::startJack()
     }
     jack_ = std::move(client);
     watch_.start();
+    pads_.start();
     return true;
 }
 
@@ -141,9 +149,27 @@ void TAudioMidi::stopJack()
     if (!jack_)
         return;
     watch_.stop();
+    pads_.stop();
     jack_->close();
     jack_.reset();
     SoundPlatform::pullHere();
+}
+
+void TAudioMidi::playPads()
+{
+    JackOutput::MidiInEvent event;
+    while (jack_ && jack_->takeMidiIn(event)) {
+        const int note = padNote(event.bytes.data(), event.size, settings_.padChannel);
+        if (note < 0 || !forms.Sequence)
+            continue;
+        TSequence& sequence = *forms.Sequence;
+        const auto& instruments = sequence.ComboBox1.items();
+        const int index = instrumentForNote(note, instruments, sequence.KitLastIndex);
+        if (index == 0)
+            continue;
+        const StampScope at{std::chrono::steady_clock::time_point(std::chrono::nanoseconds(event.timeNs))};
+        sequence.PlayCell(padCellText(instruments, index, sequence.KitLastIndex, levelForVelocity(event.bytes[2])));
+    }
 }
 
 void TAudioMidi::watchJack()

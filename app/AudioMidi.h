@@ -19,6 +19,11 @@ class JackOutput;
 // Created before the main window, so that a JACK server's rate is the
 // mixer's from the first sound on.  A choice made here is kept in
 // AudioMidi.dat; --audio chooses for one run only.
+//
+// Pads: a note-on from the JACK client's MIDI input on the chosen channel
+// plays what MidiPads.h says, stamped with the moment of the event's own
+// frame, so it is heard the mixer's latency (1323 frames) after that frame
+// whatever the GUI thread's delay, as long as that delay is shorter.
 class TAudioMidi : public TForm {
     Q_OBJECT
 public:
@@ -50,6 +55,7 @@ private:
     void showSettings();
     void apply();
     bool startJack();
+    void playPads();
     void stopJack();
     void watchJack();
     std::string settingsPath() const;
@@ -58,6 +64,7 @@ private:
     std::string folder_;
     std::unique_ptr<JackOutput> jack_;
     QTimer watch_;
+    QTimer pads_;
 };
 
 } // namespace dt

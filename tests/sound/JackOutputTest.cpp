@@ -5,6 +5,7 @@
 #include "sound/mixer/SoundPlatform.h"
 
 #include <jack/jack.h>
+#include <jack/midiport.h>
 
 #include <atomic>
 #include <chrono>
@@ -107,6 +108,50 @@ private:
     std::atomic<float> last_{0.0f};
 };
 
+// A client of the test's own that sends two note-ons, at frames 10 and 110
+// of one period, to the program's MIDI input.
+class Sender {
+public:
+    Sender()
+    {
+        client_ = jack_client_open("sender", JackNoStartServer, nullptr);
+        if (!client_)
+            return;
+        out_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        jack_set_process_callback(
+            client_,
+            [](jack_nframes_t frames, void* self) {
+                auto* sender = static_cast<Sender*>(self);
+                void* buffer = jack_port_get_buffer(sender->out_, frames);
+                jack_midi_clear_buffer(buffer);
+                if (sender->armed_.exchange(false)) {
+                    const jack_midi_data_t kick[] = {0x99, 36, 127};
+                    const jack_midi_data_t snare[] = {0x99, 38, 14};
+                    jack_midi_event_write(buffer, kFirstFrame, kick, sizeof kick);
+                    jack_midi_event_write(buffer, kFirstFrame + kApart, snare, sizeof snare);
+                }
+                return 0;
+            },
+            this);
+        jack_activate(client_);
+        jack_connect(client_, jack_port_name(out_), "Drumtide:midi_in");
+    }
+    ~Sender()
+    {
+        if (client_)
+            jack_client_close(client_);
+    }
+    void send() { armed_.store(true); }
+
+    static constexpr jack_nframes_t kFirstFrame = 10;
+    static constexpr jack_nframes_t kApart = 100;
+
+private:
+    jack_client_t* client_ = nullptr;
+    jack_port_t* out_ = nullptr;
+    std::atomic<bool> armed_{false};
+};
+
 class JackOutputOnServer : public ::testing::Test {
 protected:
     void SetUp() override
@@ -140,6 +185,40 @@ TEST_F(JackOutputOnServer, PlaysTheMixerAtTheServersRateThroughItsPorts)
     ASSERT_TRUE(waitFor([&] { return listener.lastHeard() != 0.0f; }));
     EXPECT_GT(listener.lastHeard(), 0.0f);
     EXPECT_FALSE(output.lost());
+}
+
+// Each note keeps its own frame, and that frame's moment on the steady
+// clock, which is what a pad's sound is stamped with.
+TEST_F(JackOutputOnServer, MidiInputKeepsEachEventsFrame)
+{
+    JackOutput output;
+    ASSERT_TRUE(output.open()) << output.errorText();
+    auto mixer = std::make_shared<SoundMixer>(MixClock{}, SoundMixer::kDefaultLatencyFrames, output.sampleRate());
+    ASSERT_TRUE(output.start(mixer, false));
+    Sender sender;
+    sender.send();
+
+    std::vector<JackOutput::MidiInEvent> got;
+    ASSERT_TRUE(waitFor([&] {
+        JackOutput::MidiInEvent event;
+        while (output.takeMidiIn(event))
+            got.push_back(event);
+        return got.size() >= 2;
+    }));
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].bytes[1], 36);
+    EXPECT_EQ(got[1].bytes[1], 38);
+    EXPECT_EQ(got[1].bytes[2], 14);
+    EXPECT_EQ(got[1].frame - got[0].frame, Sender::kApart);
+    EXPECT_EQ(got[0].frame % JackServer::kPeriod, Sender::kFirstFrame) << "the frame within its period";
+    const double apartNs = 1e9 * Sender::kApart / JackServer::kRate;
+    // The server times frames by the periods it measures (the dummy back
+    // end's run a little long), in whole microseconds: within 1 %.
+    EXPECT_NEAR(static_cast<double>(got[1].timeNs - got[0].timeNs), apartNs, apartNs / 100);
+    const int64_t nowNs =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    EXPECT_NEAR(static_cast<double>(nowNs - got[0].timeNs), 0.0, 1e9) << "not on the steady clock";
 }
 
 TEST_F(JackOutputOnServer, AMixerAtAnotherRateIsRefused)
