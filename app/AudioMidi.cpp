@@ -9,6 +9,9 @@
 
 #include <QDir>
 
+#include <chrono>
+#include <thread>
+
 namespace dt {
 
 namespace {
@@ -24,6 +27,8 @@ constexpr int kWatchMs = 200;
 // How often pads are taken from the MIDI input: well inside the mixer's
 // latency, so every pad keeps its own frame.
 constexpr int kPadsMs = 2;
+// The longest a closing client waits for its last note-offs to go out.
+constexpr std::chrono::milliseconds kLastNotesWait{200};
 
 } // namespace
 
@@ -150,6 +155,15 @@ void TAudioMidi::stopJack()
         return;
     watch_.stop();
     pads_.stop();
+    // Nothing keeps sounding on the gear the MIDI output drives: the next
+    // periods carry the note-offs and All Notes Off out before the client
+    // goes.
+    if (!jack_->lost() && jack_->sendAllNotesOff()) {
+        const uint64_t after = jack_->periodsPlayed() + 2;
+        const auto giveUp = std::chrono::steady_clock::now() + kLastNotesWait;
+        while (jack_->periodsPlayed() < after && !jack_->lost() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
     jack_->close();
     jack_.reset();
     SoundPlatform::pullHere();

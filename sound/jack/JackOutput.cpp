@@ -59,6 +59,7 @@ bool JackOutput::open(const std::string& clientName)
         return false;
     }
     sampleRate_ = jack_get_sample_rate(client);
+    encoder_ = std::make_unique<MidiOutEncoder>(sampleRate_);
     periodFrames_.store(jack_get_buffer_size(client), std::memory_order_relaxed);
     jack_set_process_callback(client, &JackOutput::process, this);
     jack_set_buffer_size_callback(client, &JackOutput::bufferSize, this);
@@ -125,8 +126,8 @@ int JackOutput::process(uint32_t frames, void* self)
     auto* output = static_cast<JackOutput*>(self);
     auto* left = static_cast<float*>(jack_port_get_buffer(asPort(output->audioPorts_[0]), frames));
     auto* right = static_cast<float*>(jack_port_get_buffer(asPort(output->audioPorts_[1]), frames));
-    jack_midi_clear_buffer(jack_port_get_buffer(asPort(output->midiOut_), frames));
     output->readMidiIn(frames);
+    output->writeMidiOut(frames);
     if (!output->running_.load(std::memory_order_acquire) || !output->mixer_) {
         std::fill(left, left + frames, 0.0f);
         std::fill(right, right + frames, 0.0f);
@@ -162,6 +163,86 @@ void JackOutput::readMidiIn(uint32_t frames)
         event.timeNs = static_cast<int64_t>(jack_frames_to_time(asClient(client_), cycleStart + in.time)) * 1000;
         midiInEvents_.push(std::move(event));
     }
+}
+
+uint64_t JackOutput::frameNow() const
+{
+    return client_ ? jack_frame_time(asClient(client_)) : 0;
+}
+
+bool JackOutput::send(MidiOutCall&& call)
+{
+    return midiOutCalls_.push(std::move(call));
+}
+
+bool JackOutput::sendHit(uint64_t frame, uint8_t note, uint8_t velocity)
+{
+    return send({MidiOutCall::Kind::Hit, note, velocity, 0, frame, 0.0});
+}
+
+bool JackOutput::sendStart(uint64_t frame, uint32_t step, double framesPerStep)
+{
+    return send({MidiOutCall::Kind::Start, 0, 0, step, frame, framesPerStep});
+}
+
+bool JackOutput::sendTempo(uint64_t frame, double framesPerStep)
+{
+    return send({MidiOutCall::Kind::Tempo, 0, 0, 0, frame, framesPerStep});
+}
+
+bool JackOutput::sendStop(uint64_t frame)
+{
+    return send({MidiOutCall::Kind::Stop, 0, 0, 0, frame, 0.0});
+}
+
+bool JackOutput::sendAllNotesOff()
+{
+    return send({MidiOutCall::Kind::AllNotesOff, 0, 0, 0, 0, 0.0});
+}
+
+void JackOutput::writeMidiOut(uint32_t frames)
+{
+    void* buffer = jack_port_get_buffer(asPort(midiOut_), frames);
+    jack_midi_clear_buffer(buffer);
+    if (!encoder_)
+        return;
+    // JACK's frame counter is 32 bits wide; calls carry it widened, so
+    // compare within the wrap.
+    const jack_nframes_t cycleStart = jack_last_frame_time(asClient(client_));
+    size_t hitCount = 0;
+    for (;;) {
+        if (!holding_) {
+            if (!midiOutCalls_.pop(heldCall_))
+                break;
+            holding_ = true;
+        }
+        const MidiOutCall& call = heldCall_;
+        const auto ahead = static_cast<int32_t>(static_cast<jack_nframes_t>(call.frame) - cycleStart);
+        if (ahead >= static_cast<int32_t>(frames) && call.kind != MidiOutCall::Kind::AllNotesOff)
+            break;
+        const uint32_t at = ahead < 0 ? 0 : static_cast<uint32_t>(ahead);
+        switch (call.kind) {
+        case MidiOutCall::Kind::Hit:
+            if (hitCount < hits_.size())
+                hits_[hitCount++] = MidiOutHit{at, call.note, call.velocity};
+            break;
+        case MidiOutCall::Kind::Start:
+            encoder_->start(at, call.step, call.framesPerStep);
+            break;
+        case MidiOutCall::Kind::Tempo:
+            encoder_->setTempo(call.framesPerStep);
+            break;
+        case MidiOutCall::Kind::Stop:
+            encoder_->stop(at);
+            break;
+        case MidiOutCall::Kind::AllNotesOff:
+            encoder_->allNotesOff(0);
+            break;
+        }
+        holding_ = false;
+    }
+    for (const MidiOutEncoder::Message& m : encoder_->period(frames, hits_.data(), hitCount))
+        jack_midi_event_write(buffer, m.frame, m.bytes.data(), m.size);
 }
 
 int JackOutput::bufferSize(uint32_t frames, void* self)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "sound/jack/MidiOutEncoder.h"
 #include "sound/mixer/MixerRing.h"
 
 #include <array>
@@ -67,6 +68,19 @@ public:
     // that came while kMidiInCapacity were waiting.
     bool takeMidiIn(MidiInEvent& event) { return midiInEvents_.pop(event); }
 
+    // The MIDI output, for one thread that schedules ahead in the server's
+    // frames (frameNow() and on), in frame order: each call is carried out
+    // by the period that holds its frame (a frame already past, by the next
+    // period) through MidiOutEncoder.  False when kMidiOutCapacity calls are
+    // waiting.
+    uint64_t frameNow() const;
+    bool sendHit(uint64_t frame, uint8_t note, uint8_t velocity);
+    bool sendStart(uint64_t frame, uint32_t step, double framesPerStep);
+    bool sendTempo(uint64_t frame, double framesPerStep);
+    bool sendStop(uint64_t frame);
+    // Note-offs for every sounding note and All Notes Off, next period.
+    bool sendAllNotesOff();
+
 private:
     static int process(uint32_t frames, void* self);
     static int bufferSize(uint32_t frames, void* self);
@@ -78,7 +92,22 @@ private:
     static constexpr size_t kReasonBytes = 256;
     static constexpr size_t kMidiInCapacity = 1024;
 
+    static constexpr size_t kMidiOutCapacity = 4096;
+    static constexpr size_t kMaxHitsPerPeriod = 256;
+
+    struct MidiOutCall {
+        enum class Kind : uint8_t { Hit, Start, Tempo, Stop, AllNotesOff };
+        Kind kind = Kind::Hit;
+        uint8_t note = 0;
+        uint8_t velocity = 0;
+        uint32_t step = 0;
+        uint64_t frame = 0;
+        double framesPerStep = 0.0;
+    };
+
     void readMidiIn(uint32_t frames);
+    void writeMidiOut(uint32_t frames);
+    bool send(MidiOutCall&& call);
 
     void* client_ = nullptr;
     std::array<void*, 2> audioPorts_{};
@@ -93,6 +122,12 @@ private:
     std::atomic<uint64_t> periods_{0};
     std::array<char, kReasonBytes> reason_{};
     mixer_detail::SpscRing<MidiInEvent> midiInEvents_{kMidiInCapacity};
+    mixer_detail::SpscRing<MidiOutCall> midiOutCalls_{kMidiOutCapacity};
+    // A call taken from the ring whose frame lies in a later period.
+    MidiOutCall heldCall_;
+    bool holding_ = false;
+    std::unique_ptr<MidiOutEncoder> encoder_;
+    std::array<MidiOutHit, kMaxHitsPerPeriod> hits_{};
     std::string error_;
 };
 

@@ -44,25 +44,19 @@ void MidiOutEncoder::start(uint32_t frame, uint32_t step, double framesPerStep)
     nextClock_ = static_cast<double>(periodStart_ + frame);
 }
 
-void MidiOutEncoder::releaseAll(uint32_t frame)
-{
-    for (size_t k = 0; k < soundingCount_; ++k)
-        queue(frame, static_cast<uint8_t>(kNoteOff | channel_), sounding_[k].note, 0, 3);
-    soundingCount_ = 0;
-}
-
 void MidiOutEncoder::stop(uint32_t frame)
 {
-    if (running_)
+    if (running_) {
         queue(frame, kStop, 0, 0, 1);
-    running_ = false;
+        stopAt_ = frame;
+    }
     releaseAll(frame);
 }
 
 void MidiOutEncoder::allNotesOff(uint32_t frame)
 {
     releaseAll(frame);
-    queue(frame, static_cast<uint8_t>(kControlChange | channel_), kAllNotesOffController, 0, 3);
+    allNotesOffAt_ = std::min(allNotesOffAt_, frame);
 }
 
 void MidiOutEncoder::add(uint32_t frame, uint8_t a, uint8_t b, uint8_t c, uint8_t size, bool essential)
@@ -85,14 +79,20 @@ MidiOutEncoder::Messages MidiOutEncoder::period(uint32_t frames, const MidiOutHi
 
     const uint64_t periodEnd = periodStart_ + frames;
     if (running_ && framesPerStep_ > 0.0) {
+        // The clock runs up to the stop's frame.
+        const uint64_t clockEnd = stopAt_ == kNoRelease ? periodEnd : periodStart_ + std::min(stopAt_, last);
         const double clockFrames = framesPerStep_ / kClocksPerStep;
         for (;;) {
             const auto tick = static_cast<uint64_t>(std::llround(nextClock_));
-            if (tick >= periodEnd)
+            if (tick >= clockEnd)
                 break;
             add(static_cast<uint32_t>(tick - periodStart_), kClock, 0, 0, 1);
             nextClock_ += clockFrames;
         }
+    }
+    if (stopAt_ != kNoRelease) {
+        running_ = false;
+        stopAt_ = kNoRelease;
     }
 
     const auto noteOff = static_cast<uint8_t>(kNoteOff | channel_);
@@ -107,20 +107,33 @@ MidiOutEncoder::Messages MidiOutEncoder::period(uint32_t frames, const MidiOutHi
             add(static_cast<uint32_t>(std::min(same->endFrame, at) - periodStart_), noteOff, hit.note, 0, 3, true);
             same->endFrame = at + noteOffFrames_;
         } else if (soundingCount_ < sounding_.size()) {
-            sounding_[soundingCount_++] = Sounding{hit.note, at + noteOffFrames_};
+            sounding_[soundingCount_++] = Sounding{hit.note, at, at + noteOffFrames_};
         } else {
             continue; // a note-on whose note-off could not be kept is not sent
         }
         add(hit.frame, static_cast<uint8_t>(kNoteOn | channel_), hit.note, hit.velocity, 3);
     }
 
+    // A release ends the notes begun by its frame there, unless their own
+    // note-off comes first.
+    const uint64_t release = releaseAt_ == kNoRelease ? UINT64_MAX : periodStart_ + std::min(releaseAt_, last);
+    releaseAt_ = kNoRelease;
     for (size_t k = 0; k < soundingCount_;) {
-        if (sounding_[k].endFrame < periodEnd) {
-            add(static_cast<uint32_t>(sounding_[k].endFrame - periodStart_), noteOff, sounding_[k].note, 0, 3, true);
+        const Sounding& note = sounding_[k];
+        const uint64_t end = note.startFrame <= release ? std::min(note.endFrame, release) : note.endFrame;
+        if (end < periodEnd) {
+            add(static_cast<uint32_t>(end - periodStart_), noteOff, note.note, 0, 3, true);
             sounding_[k] = sounding_[--soundingCount_];
         } else {
             ++k;
         }
+    }
+
+    // After the note-offs it follows, at the same frame.
+    if (allNotesOffAt_ != kNoRelease) {
+        add(std::min(allNotesOffAt_, last), static_cast<uint8_t>(kControlChange | channel_), kAllNotesOffController, 0,
+            3, true);
+        allNotesOffAt_ = kNoRelease;
     }
 
     // Insertion sort: stable, in place, and the messages come nearly in

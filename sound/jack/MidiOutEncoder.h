@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -67,17 +68,19 @@ public:
     };
     Messages period(uint32_t frames, const MidiOutHit* hits, size_t count);
 
-    bool running() const { return running_; }
+    bool running() const { return running_ && stopAt_ == kNoRelease; }
 
 private:
     void add(uint32_t frame, uint8_t a, uint8_t b, uint8_t c, uint8_t size, bool essential = false);
     void queue(uint32_t frame, uint8_t a, uint8_t b, uint8_t c, uint8_t size);
-    void releaseAll(uint32_t frame);
+    void releaseAll(uint32_t frame) { releaseAt_ = std::min(releaseAt_, frame); }
 
     struct Sounding {
         uint8_t note = 0;
+        uint64_t startFrame = 0;
         uint64_t endFrame = 0;
     };
+    static constexpr uint32_t kNoRelease = UINT32_MAX;
 
     const uint32_t noteOffFrames_;
     const uint8_t channel_;
@@ -92,6 +95,11 @@ private:
     // Messages a transport call queued for the next period.
     std::array<Message, 2 * kMaxSounding + 4> pending_{};
     size_t pendingCount_ = 0;
+    // Where in the next period a stop or All Notes Off ends the notes that
+    // sound there; kNoRelease for none.
+    uint32_t releaseAt_ = kNoRelease;
+    uint32_t stopAt_ = kNoRelease;
+    uint32_t allNotesOffAt_ = kNoRelease;
 };
 
 } // namespace dt

@@ -11,7 +11,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <functional>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace dt::test {
 namespace {
@@ -152,6 +154,59 @@ private:
     std::atomic<bool> armed_{false};
 };
 
+// A client of the test's own that records what the program's MIDI output
+// sends, each message with its absolute frame.
+class MidiRecorder {
+public:
+    struct Heard {
+        uint64_t frame;
+        std::vector<uint8_t> bytes;
+    };
+
+    MidiRecorder()
+    {
+        client_ = jack_client_open("recorder", JackNoStartServer, nullptr);
+        if (!client_)
+            return;
+        in_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+        heard_.reserve(4096);
+        jack_set_process_callback(
+            client_,
+            [](jack_nframes_t frames, void* self) {
+                auto* recorder = static_cast<MidiRecorder*>(self);
+                void* buffer = jack_port_get_buffer(recorder->in_, frames);
+                const jack_nframes_t start = jack_last_frame_time(recorder->client_);
+                std::lock_guard lock(recorder->mutex_);
+                for (uint32_t k = 0; k < jack_midi_get_event_count(buffer); ++k) {
+                    jack_midi_event_t event;
+                    if (jack_midi_event_get(&event, buffer, k) == 0)
+                        recorder->heard_.push_back(
+                            {start + event.time, std::vector<uint8_t>(event.buffer, event.buffer + event.size)});
+                }
+                return 0;
+            },
+            this);
+        jack_activate(client_);
+        jack_connect(client_, "Drumtide:midi_out", jack_port_name(in_));
+    }
+    ~MidiRecorder()
+    {
+        if (client_)
+            jack_client_close(client_);
+    }
+    std::vector<Heard> heard()
+    {
+        std::lock_guard lock(mutex_);
+        return heard_;
+    }
+
+private:
+    jack_client_t* client_ = nullptr;
+    jack_port_t* in_ = nullptr;
+    std::mutex mutex_;
+    std::vector<Heard> heard_;
+};
+
 class JackOutputOnServer : public ::testing::Test {
 protected:
     void SetUp() override
@@ -219,6 +274,45 @@ TEST_F(JackOutputOnServer, MidiInputKeepsEachEventsFrame)
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
     EXPECT_NEAR(static_cast<double>(nowNs - got[0].timeNs), 0.0, 1e9) << "not on the steady clock";
+}
+
+// Notes and clock scheduled ahead leave the MIDI output on their own frames,
+// whatever period they fall in.
+TEST_F(JackOutputOnServer, NotesAndClockGoOutOnTheirFrames)
+{
+    JackOutput output;
+    ASSERT_TRUE(output.open()) << output.errorText();
+    auto mixer = std::make_shared<SoundMixer>(MixClock{}, SoundMixer::kDefaultLatencyFrames, output.sampleRate());
+    ASSERT_TRUE(output.start(mixer, false));
+    MidiRecorder recorder;
+    ASSERT_TRUE(waitFor([&] { return output.periodsPlayed() > 4; }));
+
+    // Half a second ahead: every call is in the ring before its period.
+    const uint64_t at = output.frameNow() + JackServer::kRate / 2 + 3;
+    const double framesPerStep = 6000.0; // a clock tick every 1000 frames
+    ASSERT_TRUE(output.sendStart(at, 0, framesPerStep));
+    ASSERT_TRUE(output.sendHit(at + 10, 36, 127));
+    ASSERT_TRUE(output.sendHit(at + 1300, 38, 71));
+    ASSERT_TRUE(output.sendStop(at + 2500));
+    const uint32_t noteOff = 2400; // the kick's own note-off comes before the stop
+    ASSERT_TRUE(waitFor([&] { return recorder.heard().size() >= 10; }));
+
+    struct Expected {
+        uint64_t frame;
+        std::vector<uint8_t> bytes;
+    } const expected[] = {
+        {at, {0xF2, 0, 0}},  {at, {0xFA}},
+        {at, {0xF8}},        {at + 10, {0x99, 36, 127}},
+        {at + 1000, {0xF8}}, {at + 1300, {0x99, 38, 71}},
+        {at + 2000, {0xF8}}, {at + 10 + noteOff, {0x89, 36, 0}},
+        {at + 2500, {0xFC}}, {at + 2500, {0x89, 38, 0}},
+    };
+    const auto heard = recorder.heard();
+    ASSERT_EQ(heard.size(), std::size(expected));
+    for (size_t k = 0; k < heard.size(); ++k) {
+        EXPECT_EQ(heard[k].frame, expected[k].frame) << "message " << k;
+        EXPECT_EQ(heard[k].bytes, expected[k].bytes) << "message " << k;
+    }
 }
 
 TEST_F(JackOutputOnServer, AMixerAtAnotherRateIsRefused)

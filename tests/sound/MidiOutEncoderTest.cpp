@@ -138,5 +138,31 @@ TEST(MidiOutEncoder, StopAndAllNotesOffEndEverySoundingNote)
     EXPECT_EQ(run.sent, expected);
 }
 
+// A note whose own note-off comes before the stop in the stop's period
+// ends there, not at the stop; one begun after the stop's frame is not cut;
+// the clock runs up to the stop's frame.
+TEST(MidiOutEncoder, AStopLeavesEarlierNoteOffsWhereTheyAre)
+{
+    Periods run;
+    run.encoder.start(0, 0, 6 * 1000.0);
+    run.until(2304, {{10, {0, 36, 127}}});
+    run.encoder.stop(run.frameInNext(2500));
+    run.until(8000, {{2520, {0, 38, 127}}});
+    const std::vector<Sent> expected = {
+        {0, "f2 00 00"},
+        {0, "fa"},
+        {0, "f8"},
+        {10, "99 24 7f"},
+        {1000, "f8"},
+        {2000, "f8"},
+        {10 + kNoteOff, "89 24 00"},
+        {2500, "fc"},
+        {2520, "99 26 7f"},
+        {2520 + kNoteOff, "89 26 00"},
+    };
+    EXPECT_EQ(run.sent, expected);
+    EXPECT_FALSE(run.encoder.running());
+}
+
 } // namespace
 } // namespace dt
