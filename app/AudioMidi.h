@@ -22,8 +22,7 @@ class JackOutput;
 //
 // Pads: a note-on from the JACK client's MIDI input on the chosen channel
 // plays what MidiPads.h says, stamped with the moment of the event's own
-// frame, so it is heard the mixer's latency (1323 frames) after that frame
-// whatever the GUI thread's delay, as long as that delay is shorter.
+// frame, so that the GUI thread's delay does not move it.
 class TAudioMidi : public TForm {
     Q_OBJECT
 public:
