@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <ctime>
 
 namespace dt {
 
@@ -23,6 +24,8 @@ jack_port_t* asPort(void* port)
 }
 
 constexpr float kSampleScale = 1.0f / 32768.0f;
+constexpr int64_t kNsPerSecond = 1000000000;
+constexpr int64_t kNsPerMicrosecond = 1000;
 
 } // namespace
 
@@ -160,9 +163,19 @@ void JackOutput::readMidiIn(uint32_t frames)
         std::copy(in.buffer, in.buffer + in.size, event.bytes.begin());
         event.size = static_cast<uint8_t>(in.size);
         event.frame = cycleStart + in.time;
-        event.timeNs = static_cast<int64_t>(jack_frames_to_time(asClient(client_), cycleStart + in.time)) * 1000;
+        event.timeNs = steadyNs(jack_frames_to_time(asClient(client_), cycleStart + in.time));
         midiInEvents_.push(std::move(event));
     }
+}
+
+int64_t JackOutput::steadyNs(uint64_t serverMicros)
+{
+    timespec steady{};
+    timespec raw{};
+    clock_gettime(CLOCK_MONOTONIC, &steady);
+    clock_gettime(CLOCK_MONOTONIC_RAW, &raw);
+    const auto ns = [](const timespec& t) { return int64_t(t.tv_sec) * kNsPerSecond + t.tv_nsec; };
+    return static_cast<int64_t>(serverMicros) * kNsPerMicrosecond + (ns(steady) - ns(raw));
 }
 
 uint64_t JackOutput::frameNow() const

@@ -32,8 +32,7 @@ public:
         std::array<uint8_t, 3> bytes{};
         uint8_t size = 0;
         // The server's frame the event carries, and that frame's moment on
-        // the steady clock (the JACK server's clock is the same monotonic
-        // clock), which a mixer stamp takes.
+        // the steady clock, which a mixer stamp takes.
         uint64_t frame = 0;
         int64_t timeNs = 0;
     };
@@ -74,6 +73,12 @@ public:
     // period) through MidiOutEncoder.  False when kMidiOutCapacity calls are
     // waiting.
     uint64_t frameNow() const;
+    // A moment of the server's clock (microseconds, as jack_frames_to_time
+    // gives it) on the steady clock, in nanoseconds.  The server counts
+    // CLOCK_MONOTONIC_RAW, which drifts from the steady clock's
+    // CLOCK_MONOTONIC by the system's clock corrections: the two are read
+    // side by side at each call.
+    static int64_t steadyNs(uint64_t serverMicros);
     bool sendHit(uint64_t frame, uint8_t note, uint8_t velocity);
     bool sendStart(uint64_t frame, uint32_t step, double framesPerStep);
     bool sendTempo(uint64_t frame, double framesPerStep);

@@ -273,7 +273,8 @@ TEST_F(JackOutputOnServer, MidiInputKeepsEachEventsFrame)
     const int64_t nowNs =
         std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
-    EXPECT_NEAR(static_cast<double>(nowNs - got[0].timeNs), 0.0, 1e9) << "not on the steady clock";
+    // The events came a few periods ago, not further.
+    EXPECT_NEAR(static_cast<double>(nowNs - got[0].timeNs), 0.0, 100e6) << "not on the steady clock";
 }
 
 // Notes and clock scheduled ahead leave the MIDI output on their own frames,
