@@ -7,8 +7,6 @@
 #include "sound/jack/JackOutput.h"
 #include "sound/mixer/SoundPlatform.h"
 
-#include <QDir>
-
 #include <chrono>
 #include <thread>
 
@@ -64,7 +62,7 @@ std::string TAudioMidi::settingsPath() const
 
 void TAudioMidi::FormCreate()
 {
-    folder_ = fromFsPath(QDir::currentPath().toStdString());
+    folder_ = currentFolderText();
     settings_ = readAudioSettings(settingsPath());
     if (commandLineChoice())
         settings_.jack = *commandLineChoice();

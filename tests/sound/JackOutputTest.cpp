@@ -270,11 +270,18 @@ TEST_F(JackOutputOnServer, MidiInputKeepsEachEventsFrame)
     // The server times frames by the periods it measures (the dummy back
     // end's run a little long), in whole microseconds: within 1 %.
     EXPECT_NEAR(static_cast<double>(got[1].timeNs - got[0].timeNs), apartNs, apartNs / 100);
-    const int64_t nowNs =
-        std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+    // The server's clock read now, put on the steady clock, is the steady
+    // clock's now (the two clocks drift apart by the system's corrections).
+    const auto steadyNow = [] {
+        return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
             .count();
-    // The events came a few periods ago, not further.
-    EXPECT_NEAR(static_cast<double>(nowNs - got[0].timeNs), 0.0, 100e6) << "not on the steady clock";
+    };
+    const int64_t before = steadyNow();
+    const int64_t server = JackOutput::steadyNs(jack_get_time());
+    const int64_t after = steadyNow();
+    EXPECT_GE(server, before - 1000000) << "not on the steady clock";
+    EXPECT_LE(server, after + 1000000) << "not on the steady clock";
+    EXPECT_NEAR(static_cast<double>(after - got[0].timeNs), 0.0, 2e9) << "the events came moments ago";
 }
 
 // Notes and clock scheduled ahead leave the MIDI output on their own frames,
