@@ -160,7 +160,8 @@ void JackOutput::readMidiIn(uint32_t frames)
         if (jack_midi_event_get(&in, buffer, k) != 0 || in.size == 0 || in.size > 3)
             continue;
         MidiInEvent event;
-        std::copy(in.buffer, in.buffer + in.size, event.bytes.begin());
+        for (size_t b = 0; b < in.size; ++b)
+            event.bytes[b] = in.buffer[b];
         event.size = static_cast<uint8_t>(in.size);
         event.frame = cycleStart + in.time;
         event.timeNs = steadyNs(jack_frames_to_time(asClient(client_), cycleStart + in.time));

@@ -179,9 +179,12 @@ public:
                 std::lock_guard lock(recorder->mutex_);
                 for (uint32_t k = 0; k < jack_midi_get_event_count(buffer); ++k) {
                     jack_midi_event_t event;
-                    if (jack_midi_event_get(&event, buffer, k) == 0)
-                        recorder->heard_.push_back(
-                            {start + event.time, std::vector<uint8_t>(event.buffer, event.buffer + event.size)});
+                    if (jack_midi_event_get(&event, buffer, k) != 0)
+                        continue;
+                    Heard heard{start + event.time, std::vector<uint8_t>(event.size)};
+                    for (size_t b = 0; b < event.size; ++b)
+                        heard.bytes[b] = event.buffer[b];
+                    recorder->heard_.push_back(std::move(heard));
                 }
                 return 0;
             },
