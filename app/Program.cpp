@@ -1,5 +1,6 @@
 #include "app/Program.h"
 
+#include "app/AudioMidi.h"
 #include "app/GridColor.h"
 #include "app/IntroScreen.h"
 #include "app/Options.h"
@@ -77,6 +78,7 @@ Program::~Program()
     kitList_.reset();
     mainForm_.reset();
     sequence_.reset();
+    audioMidi_.reset();
     slots_.reset();
     TAudioStream::SetErrorDisplay({});
 }
@@ -94,6 +96,9 @@ void Program::CreateForms()
     };
     slots_ = std::make_unique<SlotBank>();
     forms.slotBank = slots_.get();
+    // The output is chosen before the first sound is made: a JACK server's
+    // rate is the mixer's.
+    create(audioMidi_, forms.AudioMidi, [](TAudioMidi& f) { f.FormCreate(); });
     create(sequence_, forms.Sequence, [](TSequence& f) { f.FormCreate(); });
     create(mainForm_, forms.MainForm, [](TMainForm& f) { f.FormCreate(); });
     create(kitList_, forms.Kit_List, [](TKit_List& f) { f.FormCreate(); });

@@ -47,6 +47,7 @@ private:
     std::unique_ptr<TForm2> form2_;
     std::unique_ptr<TSamples> samples_;
     std::unique_ptr<TGridColor> gridColor_;
+    std::unique_ptr<TAudioMidi> audioMidi_;
     std::unique_ptr<RestorePoint> restorePoint_;
 };
 

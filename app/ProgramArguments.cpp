@@ -14,6 +14,14 @@ ProgramArguments readArguments(const std::vector<std::string>& arguments)
         } else if (options && argument == "--version") {
             if (read.action != ProgramArguments::Action::Help)
                 read.action = ProgramArguments::Action::Version;
+        } else if (options && argument.rfind("--audio=", 0) == 0) {
+            const std::string output = argument.substr(std::string("--audio=").size());
+            if (output == "jack" || output == "default") {
+                read.audio = output;
+            } else if (read.action == ProgramArguments::Action::Run) {
+                read.action = ProgramArguments::Action::Wrong;
+                read.wrong = "--audio takes jack or default, not '" + output + "'";
+            }
         } else if (options && argument.size() > 1 && argument[0] == '-') {
             if (read.action == ProgramArguments::Action::Run) {
                 read.action = ProgramArguments::Action::Wrong;
@@ -41,6 +49,9 @@ std::string usageText()
            "                 sample slot that holds Blank.wav\n"
            "When Drumtide already runs in this folder, the files go to its window.\n"
            "\n"
+           "  --audio=jack   play through the JACK client \"Drumtide\" for this run\n"
+           "  --audio=default\n"
+           "                 play through the system's default output for this run\n"
            "  --help         show this text\n"
            "  --version      show the version\n"
            "  --             every argument after it is a file\n"

@@ -12,6 +12,9 @@ struct ProgramArguments {
     Action action = Action::Run;
     std::vector<std::string> files; // as given, in order
     std::string wrong;              // what was wrong, for Action::Wrong
+    // --audio=jack or --audio=default: where the sound goes for this run;
+    // empty for the choice kept in AudioMidi.dat.
+    std::string audio;
 };
 
 // arguments: without the program's name.  --help (-h) and --version win

@@ -12,6 +12,7 @@ class TIntroScreen;
 class TForm2;
 class TSamples;
 class TGridColor;
+class TAudioMidi;
 class UserDialogs;
 
 // The program's windows, created once at start-up in this order and alive
@@ -35,6 +36,7 @@ struct Forms {
     TForm2* Form2 = nullptr;             // "Options": the cell jump after a typed level
     TSamples* Samples = nullptr;         // "Extra samples": the drawer of the 32 slot buttons
     TGridColor* GridColor = nullptr;     // "GridColor": the grid's colours
+    TAudioMidi* AudioMidi = nullptr;     // "Audio and MIDI": where the sound goes, the MIDI input
 };
 
 } // namespace dt

@@ -9,6 +9,7 @@ packages=(
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   libgtest-dev googletest libbenchmark-dev
   libfontconfig-dev
+  libjack-jackd2-dev jackd2
   xvfb xauth imagemagick xdotool
 )
 # `make fuzz` (scripts/install-deps.sh fuzz) also needs clang and its

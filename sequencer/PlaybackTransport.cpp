@@ -83,7 +83,7 @@ uint64_t PlaybackTransport::start(std::shared_ptr<SoundMixer> mixer, int firstIn
         playing_ = true;
         mixer_ = std::move(mixer);
         wallStartNs_ = steadyNs();
-        count_ = BeatCount(framesNow());
+        count_ = BeatCount(framesNow(), mixer_ ? mixer_->outputRate() : BeatCount::kRate);
         count_.advance(firstIntervalMs);
         queued_.clear();
         served_ = -1;

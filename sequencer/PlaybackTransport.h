@@ -21,16 +21,17 @@ class SoundMixer;
 
 // Output frames from a start, a whole number of milliseconds at a time: at
 // 44 100 frames a second 120 ms is 5292 frames, and 1 ms is 44.1 frames, so
-// the tenths are carried and no error builds up.
+// the tenths are carried and no error builds up (at 48 000, 1 ms is 48).
 class BeatCount {
 public:
     static constexpr int64_t kRate = 44100;
-    explicit BeatCount(int64_t start = 0) : start_(start) { }
+    explicit BeatCount(int64_t start = 0, int64_t rate = kRate) : start_(start), rate_(rate) { }
     int64_t frame() const { return start_ + thousandths_ / 1000; }
-    void advance(int milliseconds) { thousandths_ += static_cast<int64_t>(milliseconds) * kRate; }
+    void advance(int milliseconds) { thousandths_ += static_cast<int64_t>(milliseconds) * rate_; }
 
 private:
     int64_t start_;
+    int64_t rate_;
     int64_t thousandths_ = 0;
 };
 

@@ -1,5 +1,6 @@
 #include "ui/ProgramWindows.h"
 
+#include "app/AudioMidiView.h"
 #include "common/Forms.h"
 #include "kits/KitListView.h"
 #include "kits/KitMakerView.h"
@@ -149,6 +150,8 @@ void ProgramWindows::makeCompanions()
     companions_.push_back(std::make_unique<OptionsView>(*forms.Form2));
     companions_.push_back(std::make_unique<ExtraSamplesView>(*forms.Samples));
     companions_.push_back(std::make_unique<GridColorView>(*forms.GridColor));
+    if (forms.AudioMidi)
+        companions_.push_back(std::make_unique<AudioMidiView>(*forms.AudioMidi));
     // The main window stays above its companions, which dock behind its
     // edges; raise it once they have all been shown.  The intro, when it
     // plays, is above them all.

@@ -1,5 +1,6 @@
 #include "ui/SequenceView.h"
 
+#include "app/AudioMidi.h"
 #include "app/OpenFiles.h"
 #include "common/HandlerGuard.h"
 #include "controls/BJKnobView.h"
@@ -346,6 +347,12 @@ void SequenceView::buildMenus()
     addItem(menus_[3], "Cell Jump", [&s] { s.CellJump1Click(); });
     menus_[3]->addSeparator();
     addItem(menus_[3], "Pattern Grid Color", [&s] { s.PatternGridColor1Click(); });
+    menus_[3]->addSeparator();
+    // The menu's captions are Latin-1, which has no ellipsis.
+    addItem(menus_[3], "Audio and MIDI", [&s] {
+        if (s.forms.AudioMidi)
+            s.forms.AudioMidi->Show();
+    })->setText(QString::fromUtf8("Audio and MIDI\u2026"));
     addItem(menus_[4], "Help Contents", [&s] { s.HelpContents1Click(); });
     menus_[4]->addSeparator();
     addItem(menus_[4], "Visit the Drumtide home page", [&s] { s.Vis_SiteClick(); });

@@ -1,3 +1,4 @@
+#include "app/AudioMidi.h"
 #include "app/Program.h"
 #include "app/ProgramArguments.h"
 #include "app/ProgramSignals.h"
@@ -105,6 +106,8 @@ int main(int argc, char** argv)
         break;
     }
 
+    if (!arguments.audio.empty())
+        dt::TAudioMidi::chooseForThisRun(arguments.audio == "jack");
     dt::QtDialogs dialogs;
     dt::GuardedApplication::setDialogs(&dialogs);
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();

@@ -18,10 +18,10 @@ void setResult(MixResult* result, MixResult value)
 } // namespace
 
 static_assert(SoundMixer::kMaxBuffers == mixer_detail::MixerCore::kMaxVoices);
-static_assert(SoundMixer::kOutputRate == mixer_detail::MixerCore::kOutputRate);
+static_assert(SoundMixer::kOutputRate == mixer_detail::MixerCore::kDefaultOutputRate);
 
-SoundMixer::SoundMixer(MixClock clock, uint32_t latencyFrames)
-    : core_(std::make_shared<mixer_detail::MixerCore>(std::move(clock), latencyFrames))
+SoundMixer::SoundMixer(MixClock clock, uint32_t latencyFrames, uint32_t outputRate)
+    : core_(std::make_shared<mixer_detail::MixerCore>(std::move(clock), latencyFrames, outputRate))
 {
 }
 
@@ -144,6 +144,11 @@ void SoundMixer::cancelPlacedPlays()
 {
     auto guard = core_->guard();
     core_->cancelPlacedPlays();
+}
+
+uint32_t SoundMixer::outputRate() const
+{
+    return core_->outputRate();
 }
 
 uint32_t SoundMixer::latencyFrames() const

@@ -72,6 +72,7 @@ private:
 
 class SoundMixer {
 public:
+    // The output rate unless one is given: what SDL's default output plays.
     static constexpr uint32_t kOutputRate = 44100;
     static constexpr uint32_t kOutputChannels = 2;
     // 30 ms: one 1024-frame device period plus room for callback jitter.
@@ -83,7 +84,10 @@ public:
 
     // An empty clock means the steady clock.  Offline use passes a
     // ManualClock's function and moves it along with the frames pulled.
-    explicit SoundMixer(MixClock clock = {}, uint32_t latencyFrames = kDefaultLatencyFrames);
+    // outputRate: frames per second of render()'s output (a JACK server's
+    // rate); sounds are resampled to it.
+    explicit SoundMixer(MixClock clock = {}, uint32_t latencyFrames = kDefaultLatencyFrames,
+                        uint32_t outputRate = kOutputRate);
 
     // Whether buffers of this format can be made: PCM, 8 or 16 bits, one or
     // two channels, a consistent block align, a rate the mixer plays.
@@ -123,8 +127,9 @@ public:
     // sounded yet; everything else stays queued.
     void cancelPlacedPlays();
     uint32_t latencyFrames() const;
+    uint32_t outputRate() const;
     std::chrono::steady_clock::time_point now() const;
-    PcmFormat outputFormat() const { return PcmFormat::make(kOutputRate, 16, kOutputChannels); }
+    PcmFormat outputFormat() const { return PcmFormat::make(outputRate(), 16, kOutputChannels); }
 
     // Every buffer made so far is lost once (see MixerBuffer::simulateLossOnce).
     void simulateLossOnce();

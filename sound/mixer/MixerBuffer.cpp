@@ -18,9 +18,8 @@ float decibelGain(int32_t hundredths)
 }
 
 // Source frames per output frame, 32.32 fixed point.
-uint64_t stepFor(uint32_t frequency)
+uint64_t stepFor(uint32_t frequency, uint64_t rate)
 {
-    const uint64_t rate = mixer_detail::MixerCore::kOutputRate;
     return ((uint64_t(frequency) << 32) + rate / 2) / rate;
 }
 
@@ -58,7 +57,7 @@ bool MixerBuffer::attach()
     command.frames = frames_;
     command.channels = static_cast<uint8_t>(format_.channels);
     command.bits = static_cast<uint8_t>(format_.bitsPerSample);
-    command.step = stepFor(frequency());
+    command.step = stepFor(frequency(), core_->outputRate());
     command.gainLeft = decibelGain(volume_) * (pan_ > 0 ? decibelGain(-pan_) : 1.0f);
     command.gainRight = decibelGain(volume_) * (pan_ < 0 ? decibelGain(pan_) : 1.0f);
     const uint64_t seq = core_->submit(std::move(command));
@@ -336,7 +335,8 @@ MixResult MixerBuffer::setFrequency(int32_t frequency)
         Command command;
         command.kind = CommandKind::SetStep;
         command.slot = static_cast<uint32_t>(slot_);
-        command.step = stepFor(frequency ? static_cast<uint32_t>(frequency) : format_.samplesPerSec);
+        command.step =
+            stepFor(frequency ? static_cast<uint32_t>(frequency) : format_.samplesPerSec, core_->outputRate());
         if (!core_->submit(std::move(command)))
             return MixOutOfMemory;
     }

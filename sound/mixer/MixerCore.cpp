@@ -122,9 +122,10 @@ bool formatSupported(const PcmFormat& format)
         && format.samplesPerSec <= uint32_t(MixerRange::FrequencyMax);
 }
 
-MixerCore::MixerCore(MixClock clock, uint32_t latencyFrames)
+MixerCore::MixerCore(MixClock clock, uint32_t latencyFrames, uint32_t outputRate)
     : clock_(std::move(clock)),
       latencyFrames_(latencyFrames),
+      outputRate_(outputRate),
       commands_(kCommandCapacity),
       placed_(kCommandCapacity),
       // Only releases hand data back and each comes from one command, so

@@ -86,12 +86,12 @@ int64_t frameOverride();
 
 class MixerCore {
 public:
-    static constexpr uint32_t kOutputRate = 44100;
+    static constexpr uint32_t kDefaultOutputRate = 44100;
     static constexpr uint32_t kMaxVoices = 4096;
     static constexpr uint32_t kCommandCapacity = 8192;
     static constexpr uint32_t kBlockFrames = 1024;
 
-    MixerCore(MixClock clock, uint32_t latencyFrames);
+    MixerCore(MixClock clock, uint32_t latencyFrames, uint32_t outputRate = kDefaultOutputRate);
     ~MixerCore();
 
     MixerCore(const MixerCore&) = delete;
@@ -133,6 +133,7 @@ public:
     // them (their stamp lay more than the latency back): they start at once.
     uint64_t lateStarts() const { return lateStarts_.load(std::memory_order_relaxed); }
     uint32_t latencyFrames() const { return latencyFrames_; }
+    uint32_t outputRate() const { return outputRate_; }
     std::chrono::steady_clock::time_point now() const;
 
 private:
@@ -149,6 +150,7 @@ private:
 
     const MixClock clock_;
     const uint32_t latencyFrames_;
+    const uint32_t outputRate_;
 
     // Calling side, under mutex_.
     std::mutex mutex_;
@@ -169,7 +171,7 @@ private:
     std::unique_ptr<float[]> mix_;
     uint64_t framesDone_ = 0;
     int64_t lastTarget_ = 0;
-    DeviceClock deviceClock_;
+    DeviceClock deviceClock_{outputRate_};
 
     std::atomic<uint64_t> framesRendered_{0};
     std::atomic<uint64_t> lateStarts_{0};

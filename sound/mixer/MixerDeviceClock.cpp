@@ -6,8 +6,6 @@
 namespace dt::mixer_detail {
 namespace {
 
-constexpr double kNominalNsPerFrame = 1e9 / 44100.0;
-
 // Once held, the line moves this share of its distance from the early edge
 // per pull, and never more than kMaxCreepNs: at 1024-frame periods that is
 // under 0.06 ms between hits 120 ms apart.  The rate follows with the gain
@@ -18,7 +16,7 @@ constexpr double kPhaseGain = 1.0 / 64;
 constexpr double kRateGain = kPhaseGain * kPhaseGain / 4;
 constexpr double kMaxCreepNs = 10e3;
 constexpr double kLinearNs = kMaxCreepNs / kPhaseGain;
-constexpr double kMaxRateStep = 5e-5 * kNominalNsPerFrame;
+constexpr double kMaxRateStepShare = 5e-5;
 
 // A line this far ahead of the early edge would soon place starts in frames
 // already played: it jumps to the edge.  One behind it (the device's output
@@ -35,6 +33,10 @@ constexpr uint32_t kSettlingNotes = 8;
 
 } // namespace
 
+DeviceClock::DeviceClock(uint32_t outputRate) : nominalNsPerFrame_(1e9 / outputRate)
+{
+}
+
 double DeviceClock::lineNs(uint64_t frames) const
 {
     return anchorNs_ + (static_cast<double>(frames) - static_cast<double>(anchorFrames_)) * nsPerFrame_;
@@ -50,7 +52,7 @@ void DeviceClock::restart(int64_t nowNs, uint64_t frames)
     if (!started_) {
         started_ = true;
         epochNs_ = nowNs;
-        nsPerFrame_ = kNominalNsPerFrame;
+        nsPerFrame_ = nominalNsPerFrame_;
     }
     anchorNs_ = static_cast<double>(nowNs - epochNs_);
     anchorFrames_ = frames;
@@ -99,8 +101,10 @@ void DeviceClock::note(int64_t nowNs, uint64_t frames)
     if (frames > previousFrames) {
         const double step =
             kRateGain * std::clamp(edge, -kLinearNs, kLinearNs) / static_cast<double>(frames - previousFrames);
-        nsPerFrame_ = std::clamp(nsPerFrame_ + std::clamp(step, -kMaxRateStep, kMaxRateStep), kNominalNsPerFrame * 0.9,
-                                 kNominalNsPerFrame * 1.1);
+        nsPerFrame_ = std::clamp(
+            nsPerFrame_
+                + std::clamp(step, -kMaxRateStepShare * nominalNsPerFrame_, kMaxRateStepShare * nominalNsPerFrame_),
+            nominalNsPerFrame_ * 0.9, nominalNsPerFrame_ * 1.1);
     }
     anchorNs_ = here + shift;
     anchorFrames_ = frames;

@@ -22,6 +22,8 @@ namespace dt::mixer_detail {
 // Audio thread only: MixerCore::render notes each pull and maps stamps.
 class DeviceClock {
 public:
+    explicit DeviceClock(uint32_t outputRate);
+
     // A pull at nowNs (since the clock's epoch) with `frames` produced
     // before it.
     void note(int64_t nowNs, uint64_t frames);
@@ -52,6 +54,7 @@ private:
     double anchorNs_ = 0.0;
     uint64_t anchorFrames_ = 0;
     double nsPerFrame_ = 0.0;
+    double nominalNsPerFrame_;
 };
 
 } // namespace dt::mixer_detail

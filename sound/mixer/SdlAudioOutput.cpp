@@ -33,7 +33,7 @@ bool SdlAudioOutput::open()
 
     SDL_AudioSpec wanted;
     SDL_zero(wanted);
-    wanted.freq = static_cast<int>(SoundMixer::kOutputRate);
+    wanted.freq = static_cast<int>(mixer_.outputRate());
     wanted.format = AUDIO_S16SYS;
     wanted.channels = static_cast<Uint8>(SoundMixer::kOutputChannels);
     wanted.samples = kPeriodFrames;
@@ -41,7 +41,7 @@ bool SdlAudioOutput::open()
     wanted.userdata = this;
     SDL_AudioSpec obtained;
     // No changes allowed: SDL converts if the hardware wants another format,
-    // so the mixer always sees exactly 44 100 Hz stereo 16-bit periods.
+    // so the mixer always sees stereo 16-bit periods at its own rate.
     const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
     if (device == 0) {
         error_ = SDL_GetError();

@@ -14,6 +14,8 @@ struct Platform {
     std::mutex mutex;
     bool offline = false;
     bool noDevice = false;
+    // The mixer is pulled by an output outside the platform (a JACK client).
+    bool external = false;
     std::string error;
     // The output goes before the mixer it pulls.
     std::shared_ptr<SoundMixer> mixer;
@@ -25,9 +27,8 @@ struct Platform {
         mixer.reset();
     }
 
-    std::shared_ptr<SoundMixer> openOutput()
+    std::shared_ptr<SoundMixer> openOutput(std::shared_ptr<SoundMixer> made)
     {
-        auto made = std::make_shared<SoundMixer>();
         auto device = std::make_unique<SdlAudioOutput>(*made);
         if (!device->open()) {
             error = device->errorText();
@@ -65,7 +66,7 @@ std::shared_ptr<SoundMixer> SoundPlatform::mixer()
         return p.mixer;
     if (p.offline)
         return nullptr;
-    return p.openOutput();
+    return p.openOutput(std::make_shared<SoundMixer>());
 }
 
 std::shared_ptr<SoundMixer> SoundPlatform::useOffline(MixClock clock, uint32_t latencyFrames)
@@ -85,6 +86,33 @@ void SoundPlatform::useDevice()
     std::lock_guard lock(p.mutex);
     p.closeOutput();
     p.offline = false;
+    p.external = false;
+}
+
+std::shared_ptr<SoundMixer> SoundPlatform::pullElsewhere(uint32_t rate)
+{
+    Platform& p = platform();
+    std::lock_guard lock(p.mutex);
+    if (p.noDevice || p.offline)
+        return nullptr;
+    if (p.mixer && p.mixer->outputRate() != rate)
+        return nullptr;
+    p.output.reset();
+    if (!p.mixer)
+        p.mixer = std::make_shared<SoundMixer>(MixClock{}, SoundMixer::kDefaultLatencyFrames, rate);
+    p.external = true;
+    return p.mixer;
+}
+
+bool SoundPlatform::pullHere()
+{
+    Platform& p = platform();
+    std::lock_guard lock(p.mutex);
+    if (!p.external)
+        return p.output != nullptr;
+    p.external = false;
+    auto kept = std::move(p.mixer);
+    return p.openOutput(std::move(kept)) != nullptr;
 }
 
 void SoundPlatform::forceNoDevice(bool noDevice)

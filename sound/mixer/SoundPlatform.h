@@ -33,6 +33,15 @@ public:
                                                   uint32_t latencyFrames = SoundMixer::kDefaultLatencyFrames);
     // Back to the real output, opened again on the next request.
     static void useDevice();
+    // From now on the mixer is pulled by an output outside the platform (a
+    // JACK client) at rate frames per second: the SDL output is closed and
+    // the mixer kept, or made at that rate when there is none yet.  Null
+    // when the mixer already runs at another rate (its devices keep it), or
+    // offline or without output.
+    static std::shared_ptr<SoundMixer> pullElsewhere(uint32_t rate);
+    // Back from pullElsewhere(): SDL's output pulls the same mixer, at its
+    // rate, so every device keeps playing.  False when no output opens.
+    static bool pullHere();
     // While set, there is no output at all.
     static void forceNoDevice(bool noDevice);
 

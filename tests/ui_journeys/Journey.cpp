@@ -339,7 +339,7 @@ void Journey::chooseItem(QMenu* menu, const char* item)
 {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
     for (QAction* action : menu->actions()) {
-        if (action->text().remove('&') == QString::fromLatin1(item).remove('&')) {
+        if (action->text().remove('&') == QString::fromUtf8(item).remove('&')) {
             click(menu, menu->actionGeometry(action).center());
             return;
         }

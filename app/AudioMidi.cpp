@@ -1,0 +1,201 @@
+#include "app/AudioMidi.h"
+
+#include "app/MidiPads.h"
+#include "common/Files.h"
+#include "common/UserDialogs.h"
+#include "sequencer/Sequencer.h"
+#include "sound/jack/JackOutput.h"
+#include "sound/mixer/SoundPlatform.h"
+
+#include <chrono>
+#include <thread>
+
+namespace dt {
+
+namespace {
+
+std::optional<bool>& commandLineChoice()
+{
+    static std::optional<bool> choice;
+    return choice;
+}
+
+// How often the window looks for a JACK server that went away.
+constexpr int kWatchMs = 200;
+// How often pads are taken from the MIDI input: well inside the mixer's
+// latency, so every pad keeps its own frame.
+constexpr int kPadsMs = 2;
+// The longest a closing client waits for its last note-offs to go out.
+constexpr std::chrono::milliseconds kLastNotesWait{200};
+
+} // namespace
+
+TAudioMidi::TAudioMidi(Forms& forms_, QObject* parent) : TForm(forms_, "Audio and MIDI", 340, 190, false, parent)
+{
+    centreOnScreen(window, forms.screenWidth, forms.screenHeight);
+    DefaultOutput.setCaption("System default output");
+    JackOutputItem.setCaption("JACK (client Drumtide)");
+    ConnectSystem.setCaption("Connect to the system's playback ports");
+    ChannelLabel.setCaption("MIDI input channel (all, 1-16)");
+    OkButton.setCaption("OK");
+    watch_.setInterval(kWatchMs);
+    connect(&watch_, &QTimer::timeout, this, [this] { watchJack(); });
+    pads_.setInterval(kPadsMs);
+    pads_.setTimerType(Qt::PreciseTimer);
+    connect(&pads_, &QTimer::timeout, this, [this] { playPads(); });
+}
+
+TAudioMidi::~TAudioMidi()
+{
+    stopJack();
+}
+
+void TAudioMidi::chooseForThisRun(std::optional<bool> jack)
+{
+    commandLineChoice() = jack;
+}
+
+std::string TAudioMidi::settingsPath() const
+{
+    return joinPath(folder_, AudioSettings::kFileName);
+}
+
+void TAudioMidi::FormCreate()
+{
+    folder_ = currentFolderText();
+    settings_ = readAudioSettings(settingsPath());
+    if (commandLineChoice())
+        settings_.jack = *commandLineChoice();
+    apply();
+}
+
+void TAudioMidi::showSettings()
+{
+    DefaultOutput.setChecked(!settings_.jack);
+    JackOutputItem.setChecked(settings_.jack);
+    ConnectSystem.setChecked(settings_.connectToSystem);
+    Channel.setText(channelText(settings_.padChannel));
+    if (jack_)
+        Status.setCaption("Playing through JACK as " + jack_->clientName() + ", " + std::to_string(jack_->sampleRate())
+                          + " Hz, " + std::to_string(jack_->periodFrames()) + " frames a period");
+    else
+        Status.setCaption("Playing through the system's default output");
+}
+
+void TAudioMidi::DefaultOutputClick()
+{
+    DefaultOutput.setChecked(true);
+    JackOutputItem.setChecked(false);
+}
+
+void TAudioMidi::JackOutputClick()
+{
+    DefaultOutput.setChecked(false);
+    JackOutputItem.setChecked(true);
+}
+
+void TAudioMidi::ConnectSystemClick()
+{
+    ConnectSystem.setChecked(!ConnectSystem.checked());
+}
+
+void TAudioMidi::OkButtonClick()
+{
+    const int channel = channelFromText(Channel.text());
+    if (channel < 0) {
+        dialogs().showError("'" + Channel.text() + "' is not a MIDI channel: type all, or 1 to 16");
+        return;
+    }
+    settings_.jack = JackOutputItem.checked();
+    settings_.connectToSystem = ConnectSystem.checked();
+    settings_.padChannel = channel;
+    writeAudioSettings(settingsPath(), settings_);
+    if (!settings_.jack)
+        stopJack();
+    apply();
+    window.setVisible(false);
+}
+
+void TAudioMidi::apply()
+{
+    if (settings_.jack && !jack_ && !startJack())
+        settings_.jack = false;
+    showSettings();
+}
+
+bool TAudioMidi::startJack()
+{
+    auto client = std::make_unique<JackOutput>();
+    if (!client->open()) {
+        dialogs().showError("No JACK server answers: Drumtide plays through the system's default output");
+        return false;
+    }
+    auto mixer = SoundPlatform::pullElsewhere(client->sampleRate());
+    if (!mixer) {
+        dialogs().showError("The JACK server runs at " + std::to_string(client->sampleRate())
+                            + " Hz: Drumtide plays through it from its next start");
+        return false;
+    }
+    if (!client->start(mixer, settings_.connectToSystem)) {
+        SoundPlatform::pullHere();
+        dialogs().showError(client->errorText() + ": Drumtide plays through the system's default output");
+        return false;
+    }
+    jack_ = std::move(client);
+    watch_.start();
+    pads_.start();
+    return true;
+}
+
+void TAudioMidi::stopJack()
+{
+    if (!jack_)
+        return;
+    watch_.stop();
+    pads_.stop();
+    // Nothing keeps sounding on the gear the MIDI output drives: the next
+    // periods carry the note-offs and All Notes Off out before the client
+    // goes.
+    if (!jack_->lost() && jack_->sendAllNotesOff()) {
+        const uint64_t after = jack_->periodsPlayed() + 2;
+        const auto giveUp = std::chrono::steady_clock::now() + kLastNotesWait;
+        while (jack_->periodsPlayed() < after && !jack_->lost() && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    jack_->close();
+    jack_.reset();
+    SoundPlatform::pullHere();
+}
+
+void TAudioMidi::playPads()
+{
+    JackOutput::MidiInEvent event;
+    while (jack_ && jack_->takeMidiIn(event)) {
+        const int note = padNote(event.bytes.data(), event.size, settings_.padChannel);
+        if (note < 0 || !forms.Sequence)
+            continue;
+        TSequence& sequence = *forms.Sequence;
+        const auto& instruments = sequence.ComboBox1.items();
+        const int index = instrumentForNote(note, instruments, sequence.KitLastIndex);
+        if (index == 0)
+            continue;
+        const StampScope at{std::chrono::steady_clock::time_point(std::chrono::nanoseconds(event.timeNs))};
+        sequence.PlayCell(padCellText(instruments, index, sequence.KitLastIndex, levelForVelocity(event.bytes[2])));
+    }
+}
+
+void TAudioMidi::watchJack()
+{
+    if (!jack_ || !jack_->lost())
+        return;
+    const std::string reason = jack_->lostReason();
+    stopJack();
+    settings_.jack = false;
+    showSettings();
+    if (forms.Sequence)
+        forms.Sequence->BitBtn4Click();
+    dialogs().showError("The JACK server stopped playing Drumtide" + (reason.empty() ? "" : " (" + reason + ")")
+                        + ": playback stopped, and the system's default output plays from now on");
+}
+
+} // namespace dt

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "app/AudioSettings.h"
+#include "common/Window.h"
+
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+namespace dt {
+
+class JackOutput;
+
+// The "Audio and MIDI" window (Setup > "Audio and MIDI..."): where the
+// sound goes, the system's default output or the JACK client "Drumtide",
+// and the MIDI input's channel.  It owns the JACK client while one plays.
+//
+// Created before the main window, so that a JACK server's rate is the
+// mixer's from the first sound on.  A choice made here is kept in
+// AudioMidi.dat; --audio chooses for one run only.
+//
+// Pads: a note-on from the JACK client's MIDI input on the chosen channel
+// plays what MidiPads.h says, stamped with the moment of the event's own
+// frame, so that the GUI thread's delay does not move it.
+class TAudioMidi : public TForm {
+    Q_OBJECT
+public:
+    explicit TAudioMidi(Forms& forms, QObject* parent = nullptr);
+    ~TAudioMidi() override;
+
+    // What drumtide --audio=jack|default chose, for the runs that follow.
+    static void chooseForThisRun(std::optional<bool> jack);
+
+    ButtonModel DefaultOutput;  // "System default output"
+    ButtonModel JackOutputItem; // "JACK (client Drumtide)"
+    ButtonModel ConnectSystem;  // "Connect to the system's playback ports"
+    LabelModel ChannelLabel;    // "MIDI input channel (all, 1-16)"
+    EditModel Channel;
+    LabelModel Status;
+    ButtonModel OkButton; // "OK"
+
+    void FormCreate();
+    void DefaultOutputClick();
+    void JackOutputClick();
+    void ConnectSystemClick();
+    void OkButtonClick();
+
+    // Whether the JACK client plays the program now.
+    bool jackPlaying() const { return jack_ != nullptr; }
+    const AudioSettings& settings() const { return settings_; }
+
+private:
+    void showSettings();
+    void apply();
+    bool startJack();
+    void playPads();
+    void stopJack();
+    void watchJack();
+    std::string settingsPath() const;
+
+    AudioSettings settings_;
+    std::string folder_;
+    std::unique_ptr<JackOutput> jack_;
+    QTimer watch_;
+    QTimer pads_;
+};
+
+} // namespace dt

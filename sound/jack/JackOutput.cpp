@@ -1,0 +1,278 @@
+#include "sound/jack/JackOutput.h"
+
+#include "sound/mixer/Mixer.h"
+
+#include <jack/jack.h>
+#include <jack/midiport.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+
+namespace dt {
+
+namespace {
+
+jack_client_t* asClient(void* client)
+{
+    return static_cast<jack_client_t*>(client);
+}
+
+jack_port_t* asPort(void* port)
+{
+    return static_cast<jack_port_t*>(port);
+}
+
+constexpr float kSampleScale = 1.0f / 32768.0f;
+constexpr int64_t kNsPerSecond = 1000000000;
+constexpr int64_t kNsPerMicrosecond = 1000;
+
+} // namespace
+
+JackOutput::JackOutput() : scratch_(new int16_t[2 * size_t(kChunkFrames)])
+{
+}
+
+JackOutput::~JackOutput()
+{
+    close();
+}
+
+bool JackOutput::open(const std::string& clientName)
+{
+    if (client_)
+        return true;
+    error_.clear();
+    lost_.store(false, std::memory_order_release);
+    jack_status_t status{};
+    jack_client_t* client = jack_client_open(clientName.c_str(), JackNoStartServer, &status);
+    if (!client) {
+        error_ = (status & JackServerFailed) || (status & JackServerError) ? "No JACK server is running"
+                                                                           : "The JACK server refused the client";
+        return false;
+    }
+    client_ = client;
+    audioPorts_[0] = jack_port_register(client, "out_left", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    audioPorts_[1] = jack_port_register(client, "out_right", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    midiIn_ = jack_port_register(client, "midi_in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    midiOut_ = jack_port_register(client, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    if (!audioPorts_[0] || !audioPorts_[1] || !midiIn_ || !midiOut_) {
+        close();
+        error_ = "The JACK server refused the program's ports";
+        return false;
+    }
+    sampleRate_ = jack_get_sample_rate(client);
+    encoder_ = std::make_unique<MidiOutEncoder>(sampleRate_);
+    periodFrames_.store(jack_get_buffer_size(client), std::memory_order_relaxed);
+    jack_set_process_callback(client, &JackOutput::process, this);
+    jack_set_buffer_size_callback(client, &JackOutput::bufferSize, this);
+    jack_on_info_shutdown(
+        client,
+        [](jack_status_t code, const char* reason, void* self) { shutdown(static_cast<int>(code), reason, self); },
+        this);
+    return true;
+}
+
+bool JackOutput::start(std::shared_ptr<SoundMixer> mixer, bool connectToSystem)
+{
+    if (!client_ || !mixer || mixer->outputRate() != sampleRate_)
+        return false;
+    mixer_ = std::move(mixer);
+    periods_.store(0, std::memory_order_relaxed);
+    running_.store(true, std::memory_order_release);
+    if (jack_activate(asClient(client_)) != 0) {
+        running_.store(false, std::memory_order_release);
+        error_ = "The JACK server did not start the client";
+        return false;
+    }
+    if (connectToSystem) {
+        const char** playback =
+            jack_get_ports(asClient(client_), nullptr, JACK_DEFAULT_AUDIO_TYPE, JackPortIsPhysical | JackPortIsInput);
+        if (playback) {
+            for (size_t k = 0; k < audioPorts_.size() && playback[k]; ++k)
+                jack_connect(asClient(client_), jack_port_name(asPort(audioPorts_[k])), playback[k]);
+            jack_free(static_cast<void*>(playback));
+        }
+    }
+    return true;
+}
+
+void JackOutput::close()
+{
+    if (client_) {
+        // Closing also deactivates: after it returns the process callback no
+        // longer runs, so the mixer may go.
+        jack_client_close(asClient(client_));
+        client_ = nullptr;
+    }
+    running_.store(false, std::memory_order_release);
+    audioPorts_ = {};
+    midiIn_ = nullptr;
+    midiOut_ = nullptr;
+    mixer_.reset();
+}
+
+std::string JackOutput::clientName() const
+{
+    return client_ ? jack_get_client_name(asClient(client_)) : "";
+}
+
+std::string JackOutput::lostReason() const
+{
+    if (!lost())
+        return {};
+    return std::string(reason_.data());
+}
+
+int JackOutput::process(uint32_t frames, void* self)
+{
+    auto* output = static_cast<JackOutput*>(self);
+    auto* left = static_cast<float*>(jack_port_get_buffer(asPort(output->audioPorts_[0]), frames));
+    auto* right = static_cast<float*>(jack_port_get_buffer(asPort(output->audioPorts_[1]), frames));
+    output->readMidiIn(frames);
+    output->writeMidiOut(frames);
+    if (!output->running_.load(std::memory_order_acquire) || !output->mixer_) {
+        std::fill(left, left + frames, 0.0f);
+        std::fill(right, right + frames, 0.0f);
+        return 0;
+    }
+    int16_t* scratch = output->scratch_.get();
+    for (uint32_t done = 0; done < frames;) {
+        const uint32_t chunk = std::min(frames - done, kChunkFrames);
+        output->mixer_->render(scratch, chunk);
+        for (uint32_t k = 0; k < chunk; ++k) {
+            left[done + k] = static_cast<float>(scratch[2 * k]) * kSampleScale;
+            right[done + k] = static_cast<float>(scratch[2 * k + 1]) * kSampleScale;
+        }
+        done += chunk;
+    }
+    output->periods_.fetch_add(1, std::memory_order_relaxed);
+    return 0;
+}
+
+void JackOutput::readMidiIn(uint32_t frames)
+{
+    void* buffer = jack_port_get_buffer(asPort(midiIn_), frames);
+    const jack_nframes_t cycleStart = jack_last_frame_time(asClient(client_));
+    const uint32_t count = jack_midi_get_event_count(buffer);
+    for (uint32_t k = 0; k < count; ++k) {
+        jack_midi_event_t in;
+        if (jack_midi_event_get(&in, buffer, k) != 0 || in.size == 0 || in.size > 3)
+            continue;
+        MidiInEvent event;
+        for (size_t b = 0; b < in.size; ++b)
+            event.bytes[b] = in.buffer[b];
+        event.size = static_cast<uint8_t>(in.size);
+        event.frame = cycleStart + in.time;
+        event.timeNs = steadyNs(jack_frames_to_time(asClient(client_), cycleStart + in.time));
+        midiInEvents_.push(std::move(event));
+    }
+}
+
+int64_t JackOutput::steadyNs(uint64_t serverMicros)
+{
+    timespec steady{};
+    timespec raw{};
+    clock_gettime(CLOCK_MONOTONIC, &steady);
+    clock_gettime(CLOCK_MONOTONIC_RAW, &raw);
+    const auto ns = [](const timespec& t) { return int64_t(t.tv_sec) * kNsPerSecond + t.tv_nsec; };
+    return static_cast<int64_t>(serverMicros) * kNsPerMicrosecond + (ns(steady) - ns(raw));
+}
+
+uint64_t JackOutput::frameNow() const
+{
+    return client_ ? jack_frame_time(asClient(client_)) : 0;
+}
+
+bool JackOutput::send(MidiOutCall&& call)
+{
+    return midiOutCalls_.push(std::move(call));
+}
+
+bool JackOutput::sendHit(uint64_t frame, uint8_t note, uint8_t velocity)
+{
+    return send({MidiOutCall::Kind::Hit, note, velocity, 0, frame, 0.0});
+}
+
+bool JackOutput::sendStart(uint64_t frame, uint32_t step, double framesPerStep)
+{
+    return send({MidiOutCall::Kind::Start, 0, 0, step, frame, framesPerStep});
+}
+
+bool JackOutput::sendTempo(uint64_t frame, double framesPerStep)
+{
+    return send({MidiOutCall::Kind::Tempo, 0, 0, 0, frame, framesPerStep});
+}
+
+bool JackOutput::sendStop(uint64_t frame)
+{
+    return send({MidiOutCall::Kind::Stop, 0, 0, 0, frame, 0.0});
+}
+
+bool JackOutput::sendAllNotesOff()
+{
+    return send({MidiOutCall::Kind::AllNotesOff, 0, 0, 0, 0, 0.0});
+}
+
+void JackOutput::writeMidiOut(uint32_t frames)
+{
+    void* buffer = jack_port_get_buffer(asPort(midiOut_), frames);
+    jack_midi_clear_buffer(buffer);
+    if (!encoder_)
+        return;
+    // JACK's frame counter is 32 bits wide; calls carry it widened, so
+    // compare within the wrap.
+    const jack_nframes_t cycleStart = jack_last_frame_time(asClient(client_));
+    size_t hitCount = 0;
+    for (;;) {
+        if (!holding_) {
+            if (!midiOutCalls_.pop(heldCall_))
+                break;
+            holding_ = true;
+        }
+        const MidiOutCall& call = heldCall_;
+        const auto ahead = static_cast<int32_t>(static_cast<jack_nframes_t>(call.frame) - cycleStart);
+        if (ahead >= static_cast<int32_t>(frames) && call.kind != MidiOutCall::Kind::AllNotesOff)
+            break;
+        const uint32_t at = ahead < 0 ? 0 : static_cast<uint32_t>(ahead);
+        switch (call.kind) {
+        case MidiOutCall::Kind::Hit:
+            if (hitCount < hits_.size())
+                hits_[hitCount++] = MidiOutHit{at, call.note, call.velocity};
+            break;
+        case MidiOutCall::Kind::Start:
+            encoder_->start(at, call.step, call.framesPerStep);
+            break;
+        case MidiOutCall::Kind::Tempo:
+            encoder_->setTempo(call.framesPerStep);
+            break;
+        case MidiOutCall::Kind::Stop:
+            encoder_->stop(at);
+            break;
+        case MidiOutCall::Kind::AllNotesOff:
+            encoder_->allNotesOff(0);
+            break;
+        }
+        holding_ = false;
+    }
+    for (const MidiOutEncoder::Message& m : encoder_->period(frames, hits_.data(), hitCount))
+        jack_midi_event_write(buffer, m.frame, m.bytes.data(), m.size);
+}
+
+int JackOutput::bufferSize(uint32_t frames, void* self)
+{
+    static_cast<JackOutput*>(self)->periodFrames_.store(frames, std::memory_order_relaxed);
+    return 0;
+}
+
+void JackOutput::shutdown(int /*code*/, const char* reason, void* self)
+{
+    auto* output = static_cast<JackOutput*>(self);
+    output->running_.store(false, std::memory_order_release);
+    std::array<char, kReasonBytes>& into = output->reason_;
+    std::strncpy(into.data(), reason ? reason : "", into.size() - 1);
+    into.back() = '\0';
+    output->lost_.store(true, std::memory_order_release);
+}
+
+} // namespace dt
