@@ -12,6 +12,10 @@
 #                  and nothing of ui/: the windows' logic has no screen
 #   render/cli/    common/, music/, render/: drumtide-render renders from
 #                  plain values, through the render's own entry points
+#   sequencer/ library/ render/ kits/
+#                  not the sample editor (samples/SampleEditor.h): the
+#                  slots are the slot bank's (samples/SlotBank.h), and the
+#                  song, the pattern and the kit are the music's
 #
 # Views (*View.cpp, *View.h) and ui/ may include anything.  Prints each
 # include that goes the wrong way and fails when there is one.
@@ -49,6 +53,14 @@ while IFS= read -r file; do
       status=1
     fi
   done < <(grep -n '^#include "[a-z]*/' "$file" | sed 's/^\([0-9]*\):#include "\([^"]*\)".*/\1:\2/')
+  case "$file" in
+    sequencer/* | library/* | render/* | kits/*)
+      while IFS=: read -r line target; do
+        echo "$file:$line: includes \"$target\": the slots are the slot bank's, not the sample editor's"
+        status=1
+      done < <(grep -n '^#include "samples/SampleEditor.h"' "$file" | sed 's/^\([0-9]*\):#include "\([^"]*\)".*/\1:\2/')
+      ;;
+  esac
   case "$file" in
     music/*)
       while IFS=: read -r line target; do
