@@ -106,7 +106,8 @@ public:
     void publish(std::shared_ptr<const PlayListNow> now);
     void publish(std::shared_ptr<const PlaybackVoices> voices);
 
-    // No step is queued after this; those queued play, and are not reported.
+    // No step is queued after this, and the plays of those already queued
+    // are taken back unheard; none is reported.
     void stop();
     bool playing() const;
     uint64_t playback() const;
