@@ -62,6 +62,20 @@ bool nextHeader(archive* reader, archive_entry** entry, const std::string& path)
     return true;
 }
 
+// Hands the current member's bytes to `take`, a block at a time.
+template <typename Take>
+void readMember(archive* reader, const std::string& archivePath, std::vector<char>& block, Take take)
+{
+    for (;;) {
+        const la_ssize_t got = archive_read_data(reader, block.data(), block.size());
+        if (got < 0)
+            damaged(archivePath, reader);
+        if (got == 0)
+            return;
+        take(block.data(), static_cast<size_t>(got));
+    }
+}
+
 } // namespace
 
 ArchivedKitFile readArchivedKitFile(const std::string& archivePath)
@@ -84,16 +98,11 @@ ArchivedKitFile readArchivedKitFile(const std::string& archivePath)
             throw EKitImportError(kitFileMessage(archivePath, 0, path + " is too large for a kit description"));
         ArchivedKitFile found{std::string(), folder};
         std::vector<char> block(kBlockSize);
-        for (;;) {
-            const la_ssize_t got = archive_read_data(reader.get(), block.data(), block.size());
-            if (got < 0)
-                damaged(archivePath, reader.get());
-            if (got == 0)
-                break;
-            found.xml.append(block.data(), static_cast<size_t>(got));
+        readMember(reader.get(), archivePath, block, [&](const char* bytes, size_t count) {
+            found.xml.append(bytes, count);
             if (static_cast<int64_t>(found.xml.size()) > kMaxKitFileBytes)
                 throw EKitImportError(kitFileMessage(archivePath, 0, path + " is too large for a kit description"));
-        }
+        });
         best = std::move(found);
     }
     if (!best)
@@ -122,14 +131,8 @@ void extractArchivedSamples(const std::string& archivePath, const std::string& f
         std::ofstream out(target, std::ios::binary | std::ios::trunc);
         if (!out)
             throw EFCreateError("Cannot create file " + fromFsPath(target));
-        for (;;) {
-            const la_ssize_t got = archive_read_data(reader.get(), block.data(), block.size());
-            if (got < 0)
-                damaged(archivePath, reader.get());
-            if (got == 0)
-                break;
-            out.write(block.data(), got);
-        }
+        readMember(reader.get(), archivePath, block,
+                   [&](const char* bytes, size_t count) { out.write(bytes, static_cast<std::streamsize>(count)); });
         if (!out.flush())
             throw EWriteError("Cannot write file " + fromFsPath(target));
     }
