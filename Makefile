@@ -57,7 +57,7 @@ FUZZ_SECONDS ?= 60
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
 TEST_PROGRAMS := $(patsubst tests/%/,test_%,$(filter-out tests/support/,$(sort $(dir $(wildcard tests/*/*.cpp)))))
-THREAD_TESTS := $(filter test_controls test_sound test_render,$(TEST_PROGRAMS))
+THREAD_TESTS := $(filter test_controls test_sound test_render test_sequencer,$(TEST_PROGRAMS))
 # Allocation stacks are unwound in full (fast_unwind_on_malloc=0), so that a
 # leak inside a system library without frame pointers still names that
 # library and its suppression matches.
