@@ -83,6 +83,12 @@ int main(int argc, char** argv)
         qputenv("QT_XCB_GL_INTEGRATION", "none");
     dt::readFontConfigurationAhead();
     dt::GuardedApplication app(argc, argv);
+    // However main ends, the font thread is done before the application
+    // goes: Qt frees the font library's configuration on its way out, and
+    // a reading still under way would leave its half-made blocks behind.
+    struct FontReadingJoined {
+        ~FontReadingJoined() { dt::awaitFontConfiguration(); }
+    } fontReadingJoined;
     QApplication::setApplicationName("Drumtide");
     QApplication::setWindowIcon(dt::artwork(QStringLiteral("drumtide-icon")));
     QApplication::setQuitOnLastWindowClosed(false);
