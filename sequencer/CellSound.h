@@ -1,5 +1,7 @@
 #pragma once
 
+#include "music/Gain.h"
+
 #include <cstdint>
 #include <string>
 
@@ -15,12 +17,10 @@ struct CellSound {
     int slot = 0; // 1 .. 32 for a sample
 };
 
-// A kit hit's volume in hundredths of a decibel: every level step is 5 dB
-// quieter (level 1 is -5 dB, level 9 is -45 dB).
-constexpr int32_t kLevelStepVolume = -500;
-inline int32_t levelVolume(int level)
+// A kit hit's volume in hundredths of a decibel, by live playback's law.
+constexpr int32_t levelVolume(int level)
 {
-    return kLevelStepVolume * level;
+    return music::liveVolume(level);
 }
 
 } // namespace dt
