@@ -2,6 +2,13 @@
 
 namespace dt {
 
+std::string storedInstrumentName(const std::string& bare)
+{
+    std::string name = bare.substr(0, kInstrumentNameLength);
+    name.resize(kInstrumentNameLength, ' ');
+    return name + "[ ]";
+}
+
 std::string bareInstrumentName(const std::string& stored)
 {
     std::string name = stored.size() > 3 ? stored.substr(0, stored.size() - 3) : std::string();

@@ -4,6 +4,7 @@
 #include "common/Files.h"
 #include "common/Numbers.h"
 #include "kits/HydrogenKit.h"
+#include "kits/InstrumentName.h"
 #include "kits/KitArchive.h"
 #include "kits/KitDescription.h"
 #include "kits/KitFile.h"
@@ -32,8 +33,6 @@ std::string kitFileMessage(const std::string& file, int line, const std::string&
 }
 
 namespace {
-
-constexpr size_t kNameLength = 10;
 
 enum class Kind { None, HydrogenFolder, HydrogenFile, HydrogenArchive, Sfz };
 
@@ -168,10 +167,10 @@ fs::path samplePath(const std::string& kitFile, const KitDescription::Sound& sou
 
 std::string uniqueName(const std::string& wanted, std::set<std::string>& taken)
 {
-    std::string name = trimmed(wanted.substr(0, std::min(wanted.size(), kNameLength)));
+    std::string name = trimmed(wanted.substr(0, std::min(wanted.size(), kInstrumentNameLength)));
     for (int n = 2; taken.count(lower(name)) > 0; ++n) {
         const std::string number = intToStr(n);
-        name = trimmed(wanted.substr(0, std::min(wanted.size(), kNameLength - number.size()))) + number;
+        name = trimmed(wanted.substr(0, std::min(wanted.size(), kInstrumentNameLength - number.size()))) + number;
     }
     taken.insert(lower(name));
     return name;
@@ -388,9 +387,7 @@ void loadAnyKitFile(const std::string& path, TWaveCollection& kit)
     kit.Add();
     for (auto& sound : imported.sounds) {
         auto& item = kit.Add();
-        std::string name = sound.name;
-        name.resize(kNameLength, ' ');
-        item.SetName(name + "[ ]");
+        item.SetName(storedInstrumentName(sound.name));
         // Moved, not copied: a large kit is held once.
         item.Wave() = std::move(sound.wave);
     }

@@ -3,6 +3,7 @@
 #include "common/Errors.h"
 #include "common/Files.h"
 #include "common/Numbers.h"
+#include "kits/InstrumentName.h"
 #include "kits/KitFile.h"
 #include "kits/KitImport.h"
 #include "kits/KitList.h"
@@ -262,11 +263,8 @@ void TMakit::Save_libraryClick()
     if (!chosen || chosen->empty())
         return;
     auto& kit = DXWaveList1.Items();
-    for (size_t r = 0; r < Rows.size() && static_cast<int>(r) + 1 < kit.Count(); ++r) {
-        std::string name = Rows[r]->name.text().substr(0, NameLength);
-        name.resize(NameLength, ' ');
-        kit.Items(static_cast<int>(r) + 1).SetName(name + "[ ]");
-    }
+    for (size_t r = 0; r < Rows.size() && static_cast<int>(r) + 1 < kit.Count(); ++r)
+        kit.Items(static_cast<int>(r) + 1).SetName(storedInstrumentName(Rows[r]->name.text()));
     saveKitFile(*chosen, kit);
     dialogs().message("*NB - Due to any name changes within the new kit, patterns that do not contain "
                       "the new names of the individual kits items will not play and will be specific "
@@ -310,9 +308,7 @@ void TMakit::ImportKit(const std::string& path)
     Rows.clear();
     for (auto& sound : imported.sounds) {
         auto& item = kit.Add();
-        std::string name = sound.name;
-        name.resize(NameLength, ' ');
-        item.SetName(name + "[ ]");
+        item.SetName(storedInstrumentName(sound.name));
         item.Wave() = std::move(sound.wave);
         SamplePaths[static_cast<size_t>(kit.Count() - 1)] = sound.playable;
         auto row = std::make_unique<Row>();

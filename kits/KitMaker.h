@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/Window.h"
+#include "kits/InstrumentName.h"
 #include "sound/ConvertedSounds.h"
 #include "sound/WaveCollection.h"
 
@@ -22,7 +23,7 @@ class TMakit : public TForm {
     Q_OBJECT
 public:
     static constexpr int SamplePathCount = 101;
-    static constexpr int NameLength = 10;
+    static constexpr int NameLength = static_cast<int>(kInstrumentNameLength);
 
     explicit TMakit(Forms& forms, QObject* parent = nullptr);
     ~TMakit() override;
