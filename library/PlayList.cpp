@@ -65,7 +65,7 @@ void TSequence::BitBtn10Click()
     StopMarker = kStopped;
     SetPlayButtonsEnabled(true);
     DXTimer1.SetEnabled(false);
-    MainPlay.clear();
+    PlaySequence = {};
 }
 
 void TSequence::New_SongClick()

@@ -82,9 +82,11 @@ public:
     ButtonModel BitBtn1, BitBtn2, LibBin, SongBin, BitBtn3, BitBtn5, BitBtn4, BitBtn6, BitBtn14, BitBtn7, BitBtn8,
         BitBtn10, BitBtn12, BitBtn9, BitBtn13, BitBtn11;
 
-    // Hidden helpers: the line buffer for text files and the play sequence.
+    // Hidden helper: the line buffer for text files.
     ListModel MusicPad;
-    ListModel MainPlay;
+    // The play list's steps while it plays, as the transport plays them:
+    // what DXTimer1Timer follows.  Empty while no play list plays.
+    music::Timeline PlaySequence;
 
     // The current kit on the window's sound device, and the two timers.
     std::unique_ptr<TDXSound> DXSound1;
@@ -101,6 +103,7 @@ public:
     int StepInterval = 120;
     int PrimaryRate = 44200;
     int PrimaryBits = 16;
+    // The step of PlaySequence the play-list tick shows next.
     int PlayPos = 0;
     int PlayLength = 0;
     int PlayRow = 0;
@@ -213,9 +216,8 @@ public:
     static constexpr int GlobalSpeedOnPicture = 9;
     void BitBtn12Click();
     // The play list from entry `start` on as the song's steps, for the
-    // player whose rules are given (the play sequence's text goes to
-    // MainPlay too); each pattern passes through the grid, tempo knob and
-    // loops box.
+    // player whose rules are given; each pattern passes through the grid,
+    // tempo knob and loops box.
     music::Timeline BuildPlaySequence(int start, const music::TimelineRules& rules = {});
     void DXTimer1Timer();
     void ToolButton8Click();
@@ -312,6 +314,9 @@ private:
     // not a digit) is noted in failure the first time this playback meets
     // that cell's text.
     void FollowCellOrNote(const std::string& text, std::string& failure);
+    // The same for a play-list step's hit; a level that is not a digit is
+    // said once per playback.
+    void FollowHitOrNote(const music::Hit& hit, std::string& failure);
     void NoteReportedFailures(std::string& failure);
     void EndOfSequence(bool repeat);
     bool dragging_ = false;
