@@ -44,12 +44,16 @@ music::Kit TSequence::KitModel() const
     return kit;
 }
 
-music::PlayList TSequence::PlayListModel() const
+void TSequence::ReplacePlayList(const music::PlayList& playList)
 {
-    music::PlayList playList = music::PlayList::of(SongList.items());
-    for (int i = 0; i < SongList.count(); ++i)
-        playList.entries[static_cast<size_t>(i)].ticked = SongList.checked(i);
-    return playList;
+    if (playList == playList_)
+        return;
+    const bool sameEntries = playList.names() == playList_.names();
+    playList_ = playList;
+    if (sameEntries)
+        emit SongList.changed();
+    else
+        SongList.rowsReplaced();
 }
 
 music::Timeline TSequence::BuildPlaySequence(int start, const music::TimelineRules& rules)

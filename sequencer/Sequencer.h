@@ -6,6 +6,7 @@
 #include "common/Window.h"
 #include "controls/BJKnob.h"
 #include "controls/SuperTimer.h"
+#include "library/LibraryBoxes.h"
 #include "library/PatternFile.h"
 #include "music/Pattern.h"
 #include "music/PatternFormat.h"
@@ -40,6 +41,9 @@ class TSequence : public TForm {
     // The pattern the window shows and edits; the controls below are its
     // views.  Before start-up writes its header every text is empty.
     music::Pattern pattern_ = blankGridPattern();
+    // The pattern library and the play list, shown by MusicLib and SongList.
+    music::PatternLibrary library_;
+    music::PlayList playList_;
 
 public:
     static constexpr int GridColumns = 7;
@@ -72,9 +76,9 @@ public:
     LabelModel Label13; // "Pattern name"
     SpinModel Loop;
     LabelModel Label14; // "Loops"
-    ListModel MusicLib;
+    PatternLibraryBox MusicLib{library_};
     LabelModel Label1; // "Pattern Library"
-    ListModel SongList;
+    PlayListBox SongList{playList_};
     LabelModel Label2; // "Play List"
     ButtonModel UpDown1;
 
@@ -271,11 +275,15 @@ signals:
 public:
     // The window's music as plain values: the pattern the grid, the tempo
     // knob and the loops box show, the current kit's names and pans, the
-    // play list with its ticks.
+    // play list with its ticks and the pattern library.
     music::Pattern GridPattern() const { return pattern_; }
     const music::Pattern& CurrentPattern() const { return pattern_; }
     music::Kit KitModel() const;
-    music::PlayList PlayListModel() const;
+    const music::PlayList& PlayListModel() const { return playList_; }
+    const music::PatternLibrary& LibraryModel() const { return library_; }
+    // Takes a whole play list, ticks included; the box keeps its selection
+    // when only ticks changed.
+    void ReplacePlayList(const music::PlayList& playList);
     // Shows a pattern's texts in the grid's first `rows` rows.
     void ShowPattern(const music::Pattern& pattern, int rows);
     // Takes a whole pattern: every step, shown or hidden, and the texts
