@@ -51,7 +51,7 @@ TAudioFileStream* TSequence::SlotStream(int slot) const
 void TSequence::BitBtn6Click()
 {
     const music::Pattern pattern = GridPattern();
-    const std::string name = pattern.name();
+    const std::string& name = pattern.name();
     // A length that is not a number is refused before the name is asked for.
     pattern.length();
     if (name.empty()) {

@@ -62,7 +62,7 @@ music::Timeline TSequence::BuildPlaySequence(int start, const music::TimelineRul
     // passes through the grid, the tempo knob and the loops box: the last
     // one read is what they show afterwards.
     const auto passThroughGrid = [&](const std::string& name) {
-        const music::Pattern pattern = music::readPatternToPlay(readLines(patternFilePath(WorkingFolder, name)));
+        music::Pattern pattern = music::readPatternToPlay(readLines(patternFilePath(WorkingFolder, name)));
         const int length = pattern.length();
         ShowPattern(pattern, length + 3);
         Delay.SetValue(pattern.tempo());

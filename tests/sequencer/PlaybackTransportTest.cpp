@@ -23,7 +23,7 @@ TEST(PlaybackTransport, APlayListReportsEachStepsPlaceInTheTimeline)
     std::condition_variable reported;
     std::vector<size_t> steps;
     std::vector<int> entryTempos;
-    PlaybackTransport transport([&](PlaybackTransport::Sounded step) {
+    PlaybackTransport transport([&](const PlaybackTransport::Sounded& step) {
         std::lock_guard lock(mutex);
         steps.push_back(step.step);
         entryTempos.push_back(step.entryTempo);
@@ -51,8 +51,10 @@ TEST(PlaybackTransport, APlayListReportsEachStepsPlaceInTheTimeline)
         lock.lock();
         reported.wait_for(lock, std::chrono::milliseconds(100), [&] { return steps.size() >= kReports; });
     }
-    std::vector<size_t> firstSteps(steps.begin(), steps.begin() + std::min(steps.size(), kReports));
-    std::vector<int> firstTempos(entryTempos.begin(), entryTempos.begin() + std::min(entryTempos.size(), kReports));
+    std::vector<size_t> firstSteps = steps;
+    std::vector<int> firstTempos = entryTempos;
+    firstSteps.resize(std::min(firstSteps.size(), kReports));
+    firstTempos.resize(std::min(firstTempos.size(), kReports));
     lock.unlock();
     transport.stop();
     EXPECT_EQ(firstSteps, (std::vector<size_t>{0, 1, 2, 0, 1, 2, 0}));
