@@ -3,7 +3,6 @@
 #include "common/Forms.h"
 #include "common/Numbers.h"
 #include "library/PatternFile.h"
-#include "samples/ExtraSamples.h"
 #include "samples/SampleEditor.h"
 #include "samples/SlotBank.h"
 #include "sequencer/Sequencer.h"
@@ -50,8 +49,7 @@ void applySlot(Forms& forms, int slot, const SlotState& want)
     bank.setBaseFrequency(slot, want.baseFrequency);
     bank.setPitchCents(slot, want.pitchCents);
     if (stream->FileName() != want.fileName) {
-        if (forms.Samples)
-            forms.Samples->SetSlotCaption(slot, slotCaption(want.fileName));
+        bank.setCaption(slot, slotCaption(want.fileName));
         openSoundFile(*stream, want.fileName, forms.Sequence->WorkingFolder);
         if (!isBlankSlotFile(want.fileName))
             bank.announceSoundLoaded();

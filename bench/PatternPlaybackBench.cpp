@@ -68,7 +68,7 @@ public:
     void playList()
     {
         pattern_ = false;
-        s_.BuildPlaySequence(0);
+        song_ = s_.BuildPlaySequence(0);
         pos_ = 0;
         timer_.SetInterval(120);
         timer_.SetEnabled(true);
@@ -86,11 +86,13 @@ private:
         item.SetVolume(dt::levelVolume(sound.level));
         item.Play(false);
     }
-    const std::string& line(size_t at) const
+    void play(const dt::music::Hit& hit)
     {
-        static const std::string none;
-        const auto& lines = s_.MainPlay.items();
-        return at < lines.size() ? lines[at] : none;
+        if (hit.kind != dt::music::Hit::Kind::Kit || hit.number < 1)
+            return;
+        auto& item = s_.DXWaveList1.Items().Items(hit.number);
+        item.SetVolume(dt::levelVolume(hit.level()));
+        item.Play(false);
     }
     void tick()
     {
@@ -105,13 +107,12 @@ private:
                 row_ = 2;
             return;
         }
-        if (line(pos_) == "//") {
-            timer_.SetInterval(static_cast<uint16_t>(2 * dt::strToInt(line(pos_ + 1))));
-            pos_ += 2;
-        }
-        for (int channel = 0; channel < 6; ++channel)
-            play(line(pos_++));
-        if (line(pos_) == "%%%")
+        const dt::music::Step& step = song_.steps.at(pos_);
+        if (step.startsEntry)
+            timer_.SetInterval(static_cast<uint16_t>(step.interval()));
+        for (const dt::music::Hit& hit : song_.hitsOf(step))
+            play(hit);
+        if (++pos_ == song_.steps.size())
             timer_.SetEnabled(false);
     }
 
@@ -120,6 +121,7 @@ private:
     bool pattern_ = true;
     int row_ = 2;
     int length_ = 16;
+    dt::music::Timeline song_;
     size_t pos_ = 0;
 };
 

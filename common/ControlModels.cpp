@@ -23,6 +23,15 @@ bool sortsBefore(const std::string& a, const std::string& b)
     return a < b;
 }
 
+// A list's selected row once row `removed` is gone: none when it was that
+// row, one up when it stood below it.
+int selectionAfterRemoval(int selected, int removed)
+{
+    if (selected == removed)
+        return -1;
+    return selected > removed ? selected - 1 : selected;
+}
+
 } // namespace
 
 void ControlModel::setVisible(bool visible)
@@ -147,10 +156,7 @@ void ListModel::remove(int index)
         return;
     items_.erase(items_.begin() + index);
     checked_.erase(checked_.begin() + index);
-    if (itemIndex_ == index)
-        itemIndex_ = -1;
-    else if (itemIndex_ > index)
-        --itemIndex_;
+    itemIndex_ = selectionAfterRemoval(itemIndex_, index);
     emit changed();
 }
 
@@ -240,6 +246,97 @@ void ListModel::sortItems()
     items_ = std::move(items);
     checked_ = std::move(checked);
     itemIndex_ = -1;
+}
+
+std::vector<std::string> ListBoxModel::items() const
+{
+    std::vector<std::string> texts;
+    texts.reserve(static_cast<size_t>(count()));
+    for (int i = 0; i < count(); ++i)
+        texts.push_back(item(i));
+    return texts;
+}
+
+int ListBoxModel::indexOf(const std::string& text) const
+{
+    for (int i = 0; i < count(); ++i)
+        if (item(i) == text)
+            return i;
+    return -1;
+}
+
+bool ListBoxModel::checked(int /*index*/) const
+{
+    return false;
+}
+
+void ListBoxModel::setChecked(int /*index*/, bool /*checked*/)
+{
+}
+
+int ListBoxModel::placeFor(const std::string& /*text*/) const
+{
+    return count();
+}
+
+bool ListBoxModel::sortsBefore(const std::string& a, const std::string& b)
+{
+    return dt::sortsBefore(a, b);
+}
+
+int ListBoxModel::add(const std::string& text)
+{
+    const int at = placeFor(text);
+    insertRow(at, text);
+    if (itemIndex_ >= at)
+        ++itemIndex_;
+    emit changed();
+    return at;
+}
+
+void ListBoxModel::remove(int index)
+{
+    if (index < 0 || index >= count())
+        return;
+    eraseRow(index);
+    itemIndex_ = selectionAfterRemoval(itemIndex_, index);
+    emit changed();
+}
+
+void ListBoxModel::move(int from, int to)
+{
+    if (from < 0 || from >= count() || to < 0 || to >= count() || from == to)
+        return;
+    moveRow(from, to);
+    emit changed();
+}
+
+void ListBoxModel::clear()
+{
+    if (count() == 0 && itemIndex_ == -1)
+        return;
+    replaceRows({});
+    itemIndex_ = -1;
+    emit changed();
+}
+
+void ListBoxModel::assignItems(std::vector<std::string> items)
+{
+    replaceRows(std::move(items));
+    rowsReplaced();
+}
+
+void ListBoxModel::rowsReplaced()
+{
+    itemIndex_ = -1;
+    emit changed();
+}
+
+void ListBoxModel::setItemIndex(int index)
+{
+    if (index < -1 || index >= count())
+        index = -1;
+    assign(itemIndex_, index);
 }
 
 } // namespace dt

@@ -216,4 +216,47 @@ private:
     bool sorted_ = false;
 };
 
+// A list box that shows rows kept elsewhere (its model): the texts, their
+// order and their check marks are read from the model and every change
+// made through the box goes into it.  The selected row is the box's own.
+class ListBoxModel : public ControlModel {
+    Q_OBJECT
+public:
+    using ControlModel::ControlModel;
+
+    virtual int count() const = 0;
+    virtual const std::string& item(int index) const = 0;
+    std::vector<std::string> items() const;
+    // First index of an item equal to text (case-sensitive), -1 when absent.
+    int indexOf(const std::string& text) const;
+    virtual bool checked(int index) const;
+    virtual void setChecked(int index, bool checked);
+
+    // Adds a row where the model's order puts it; returns its index.
+    int add(const std::string& text);
+    void remove(int index);
+    void move(int from, int to);
+    void clear();
+    void assignItems(std::vector<std::string> items);
+
+    int itemIndex() const { return itemIndex_; }
+    void setItemIndex(int index);
+
+    // The model's rows were replaced as a whole: no row stays selected.
+    void rowsReplaced();
+
+protected:
+    // Where a new row goes: the end, unless the model keeps an order.
+    virtual int placeFor(const std::string& text) const;
+    virtual void insertRow(int at, const std::string& text) = 0;
+    virtual void eraseRow(int at) = 0;
+    virtual void moveRow(int from, int to) = 0;
+    virtual void replaceRows(std::vector<std::string> texts) = 0;
+    // Texts ordered as the desktop's sorted list box orders them.
+    static bool sortsBefore(const std::string& a, const std::string& b);
+
+private:
+    int itemIndex_ = -1;
+};
+
 } // namespace dt

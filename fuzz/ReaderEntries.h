@@ -273,7 +273,6 @@ inline void readPatternFile(const uint8_t* data, size_t size)
     }
     sequence.SongList.assignItems({"fuzz"});
     const std::string built = reported([&] { sequence.BuildPlaySequence(0); });
-    sequence.MainPlay.clear();
     rig.forget();
 
     const std::vector<std::string> lines = splitLines(std::string(data, data + size));

@@ -6,7 +6,6 @@
 #include "library/PatternFile.h"
 #include "library/Trash.h"
 #include "music/PatternFormat.h"
-#include "samples/ExtraSamples.h"
 #include "samples/SlotBank.h"
 #include "sound/AudioStream.h"
 #include "sound/ConvertedSounds.h"
@@ -52,7 +51,7 @@ TAudioFileStream* TSequence::SlotStream(int slot) const
 void TSequence::BitBtn6Click()
 {
     const music::Pattern pattern = GridPattern();
-    const std::string name = pattern.name();
+    const std::string& name = pattern.name();
     // A length that is not a number is refused before the name is asked for.
     pattern.length();
     if (name.empty()) {
@@ -134,10 +133,11 @@ void TSequence::LoadPattern(const std::string& name)
         }
         if (stream && !stream->FileName().empty() && !isBlankSlotFile(stream->FileName())) {
             const std::string caption = slotCaption(line.file);
-            if (caption != "Blank" && forms.Samples)
-                forms.Samples->SetSlotCaption(slot, caption);
-            if (forms.slotBank)
+            if (forms.slotBank) {
+                if (caption != "Blank")
+                    forms.slotBank->setCaption(slot, caption);
                 forms.slotBank->announceSoundLoaded();
+            }
         }
     }
     if (fault)

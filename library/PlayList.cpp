@@ -4,7 +4,6 @@
 #include "common/Numbers.h"
 #include "library/PatternFile.h"
 #include "music/SongFormat.h"
-#include "samples/ExtraSamples.h"
 #include "samples/SlotBank.h"
 #include "sound/AudioStream.h"
 #include "sound/ConvertedSounds.h"
@@ -65,7 +64,7 @@ void TSequence::BitBtn10Click()
     StopMarker = kStopped;
     SetPlayButtonsEnabled(true);
     DXTimer1.SetEnabled(false);
-    MainPlay.clear();
+    PlaySequence = {};
 }
 
 void TSequence::New_SongClick()
@@ -129,8 +128,8 @@ void TSequence::BitBtn8Click()
         TAudioFileStream* stream = SlotStream(slot);
         if (stream)
             openSoundFile(*stream, line.file, WorkingFolder);
-        if (forms.Samples)
-            forms.Samples->SetSlotCaption(slot, slotCaption(line.file));
+        if (forms.slotBank)
+            forms.slotBank->setCaption(slot, slotCaption(line.file));
         if (!line.frequency)
             break; // the slot at fault
         if (stream)

@@ -23,6 +23,13 @@ struct PlayList {
     bool operator==(const PlayList& other) const = default;
 };
 
+// The pattern library: the working folder's patterns by name, in the order
+// the library box lists them.
+struct PatternLibrary {
+    std::vector<std::string> names;
+    bool operator==(const PatternLibrary& other) const = default;
+};
+
 // One of the 32 sample slots.  Sound units: volume in hundredths of a
 // decibel (0 .. -10000), pan -10000 (left) .. 10000 (right), frequencies in
 // Hz.  The playback frequency is the slot's own state: pitch steps set it

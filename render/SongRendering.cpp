@@ -77,9 +77,6 @@ void TSequence::RendorClick()
     writeRenderCopies(*this);
 
     music::Timeline song = BuildPlaySequence(start, renderRules());
-    // The render reads the song's steps; the play sequence's text is not
-    // kept.
-    MainPlay.clear();
     SongList.setItemIndex(start - 1);
     if (PerPatternSpeed)
         Delay.SetValue(StepDelay);

@@ -14,6 +14,13 @@ TSamples::TSamples(Forms& forms_, QObject* parent) : TForm(forms_, "Extra sample
     Label1.setCaption("1");
     for (int i = 1; i <= SlotCount; ++i)
         SampleButtons[static_cast<size_t>(i - 1)].setCaption("Sample " + std::to_string(i));
+    // The captions are the slot bank's names of the slots.
+    if (SlotBank* bank = forms.slotBank) {
+        for (int i = 1; i <= SlotCount; ++i)
+            SetSlotCaption(i, bank->caption(i));
+        connect(bank, &SlotBank::captionChanged, this,
+                [this, bank](int slot) { SetSlotCaption(slot, bank->caption(slot)); });
+    }
 }
 
 void TSamples::FormCreate()

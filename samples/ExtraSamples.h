@@ -34,7 +34,6 @@ public:
     static int ButtonTop(int slot) { return 25 * (slot - 1) + 6 * ((slot - 1) / 4); }
 
     void FormCreate();
-    void SetSlotCaption(int slot, const std::string& caption);
     void Select_Sample(int slot);
     void Select_number(int slot);
     // Sound files dropped on slot's button.
@@ -47,6 +46,8 @@ public:
     bool Dragging() const { return dragging_; }
 
 private:
+    void SetSlotCaption(int slot, const std::string& caption);
+
     bool dragging_ = false;
     bool following_ = true;
     int pressX_ = 0;

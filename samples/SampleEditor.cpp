@@ -5,7 +5,6 @@
 #include "common/HandlerGuard.h"
 #include "common/Numbers.h"
 #include "library/PatternFile.h"
-#include "samples/ExtraSamples.h"
 #include "samples/SlotBank.h"
 #include "sequencer/Sequencer.h"
 #include "sound/AudioStream.h"
@@ -161,9 +160,9 @@ void TMainForm::OpenIntoActiveSlot(const std::string& path)
     FileCloseClick();
     try {
         window.setCaption("Drumtide - " + fileNamePart(path));
-        if (forms.Samples)
-            forms.Samples->SetSlotCaption(ActiveSample, slotCaption(path));
         SlotBank& slotBank = bank();
+        if (ActiveSample == activeSlot())
+            slotBank.setCaption(ActiveSample, slotCaption(path));
         TAudioFileStream& stream = ActiveStream();
         // A sound in another format plays from its converted copy.
         slotBank.openFile(activeSlot(), path, forms.Sequence->WorkingFolder);

@@ -19,7 +19,11 @@ constexpr int kSlotChannels = 2;
 
 } // namespace
 
-SlotBank::SlotBank() = default;
+SlotBank::SlotBank()
+{
+    for (int slot = 1; slot <= kSlotCount; ++slot)
+        captions_[index(slot)] = "Sample " + std::to_string(slot);
+}
 
 SlotBank::~SlotBank()
 {
@@ -171,6 +175,20 @@ void SlotBank::stop(int slot) const
 bool SlotBank::playing(int slot) const
 {
     return stream(slot).Playing();
+}
+
+const std::string& SlotBank::caption(int slot) const
+{
+    return captions_[index(slot)];
+}
+
+void SlotBank::setCaption(int slot, const std::string& caption)
+{
+    std::string& kept = captions_[index(slot)];
+    if (kept == caption)
+        return;
+    kept = caption;
+    emit captionChanged(slot);
 }
 
 void SlotBank::announceSoundLoaded()

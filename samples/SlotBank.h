@@ -79,6 +79,11 @@ public:
     void stop(int slot) const;
     bool playing(int slot) const;
 
+    // The slot's name on the drawer's button: "Sample N" until a file
+    // loaded into it names it.
+    const std::string& caption(int slot) const;
+    void setCaption(int slot, const std::string& caption);
+
     // The loaders say when a pattern or a song has brought a real sound into
     // a slot: the sample editor's controls become usable, and after a song
     // its pitch bar shows the frequency the song gave.
@@ -90,6 +95,7 @@ signals:
     // set through the bank (the restore point watches it).
     void changed();
     void soundLoaded();
+    void captionChanged(int slot);
     void frequencyLoaded(int frequency);
 
 private:
@@ -100,6 +106,7 @@ private:
     std::array<std::unique_ptr<TAudioFileStream>, kSlotCount> streams_;
     std::array<int, kSlotCount> baseFrequencies_{};
     std::array<int, kSlotCount> pitchCents_{};
+    std::array<std::string, kSlotCount> captions_;
 };
 
 } // namespace dt

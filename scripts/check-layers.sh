@@ -13,9 +13,11 @@
 #   render/cli/    common/, music/, render/: drumtide-render renders from
 #                  plain values, through the render's own entry points
 #   sequencer/ library/ render/ kits/
-#                  not the sample editor (samples/SampleEditor.h): the
-#                  slots are the slot bank's (samples/SlotBank.h), and the
-#                  song, the pattern and the kit are the music's
+#                  not the sample editor (samples/SampleEditor.h) nor the
+#                  slot drawer (samples/ExtraSamples.h): the slots, their
+#                  files and their buttons' captions are the slot bank's
+#                  (samples/SlotBank.h), and the song, the pattern and the
+#                  kit are the music's
 #
 # Views (*View.cpp, *View.h) and ui/ may include anything.  Prints each
 # include that goes the wrong way and fails when there is one.
@@ -56,9 +58,9 @@ while IFS= read -r file; do
   case "$file" in
     sequencer/* | library/* | render/* | kits/*)
       while IFS=: read -r line target; do
-        echo "$file:$line: includes \"$target\": the slots are the slot bank's, not the sample editor's"
+        echo "$file:$line: includes \"$target\": the slots are the slot bank's, not a slot window's"
         status=1
-      done < <(grep -n '^#include "samples/SampleEditor.h"' "$file" | sed 's/^\([0-9]*\):#include "\([^"]*\)".*/\1:\2/')
+      done < <(grep -nE '^#include "samples/(SampleEditor|ExtraSamples).h"' "$file" | sed 's/^\([0-9]*\):#include "\([^"]*\)".*/\1:\2/')
       ;;
   esac
   case "$file" in

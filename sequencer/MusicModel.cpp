@@ -1,7 +1,6 @@
 #include "sequencer/Sequencer.h"
 
 #include "common/Files.h"
-#include "common/Numbers.h"
 #include "library/PatternFile.h"
 #include "music/PatternFormat.h"
 
@@ -45,12 +44,16 @@ music::Kit TSequence::KitModel() const
     return kit;
 }
 
-music::PlayList TSequence::PlayListModel() const
+void TSequence::ReplacePlayList(const music::PlayList& playList)
 {
-    music::PlayList playList = music::PlayList::of(SongList.items());
-    for (int i = 0; i < SongList.count(); ++i)
-        playList.entries[static_cast<size_t>(i)].ticked = SongList.checked(i);
-    return playList;
+    if (playList == playList_)
+        return;
+    const bool sameEntries = playList.names() == playList_.names();
+    playList_ = playList;
+    if (sameEntries)
+        emit SongList.changed();
+    else
+        SongList.rowsReplaced();
 }
 
 music::Timeline TSequence::BuildPlaySequence(int start, const music::TimelineRules& rules)
@@ -58,10 +61,8 @@ music::Timeline TSequence::BuildPlaySequence(int start, const music::TimelineRul
     // Every pattern file is read here, before the first step sounds, and
     // passes through the grid, the tempo knob and the loops box: the last
     // one read is what they show afterwards.
-    std::vector<std::string> sequence;
-    int64_t steps = 0;
     const auto passThroughGrid = [&](const std::string& name) {
-        const music::Pattern pattern = music::readPatternToPlay(readLines(patternFilePath(WorkingFolder, name)));
+        music::Pattern pattern = music::readPatternToPlay(readLines(patternFilePath(WorkingFolder, name)));
         const int length = pattern.length();
         ShowPattern(pattern, length + 3);
         Delay.SetValue(pattern.tempo());
@@ -71,23 +72,9 @@ music::Timeline TSequence::BuildPlaySequence(int start, const music::TimelineRul
         Label6.setCaption(tempoReadout(d));
         Edit2.setText(pattern_.name());
         LoadedPatternName = name;
-
-        // A play list too long to play is refused by the timeline as soon as
-        // this pattern is handed back; its text is not spelled out first.
-        steps += static_cast<int64_t>(pattern.loops()) * length;
-        if (steps > music::kMaxSteps)
-            return pattern;
-        sequence.push_back("//");
-        sequence.push_back(intToStr(d));
-        for (int loop = 0; loop < pattern.loops(); ++loop)
-            for (int row = 2; row <= length + 1; ++row)
-                for (int column = 1; column <= 6; ++column)
-                    sequence.push_back(StringGrid1.cell(column, row));
         return pattern;
     };
     music::Timeline timeline = music::songTimeline(PlayListModel(), start, passThroughGrid, KitModel(), rules);
-    sequence.push_back("%%%");
-    MainPlay.assignItems(std::move(sequence));
     MusicPad.clear();
     return timeline;
 }

@@ -283,7 +283,7 @@ void TSequence::BitBtn4Click()
     SetPlayButtonsEnabled(true);
     DXTimer1.SetEnabled(false);
     DXTimer2.SetEnabled(false);
-    MainPlay.clear();
+    PlaySequence = {};
 }
 
 void TSequence::PlayOrStopPattern()

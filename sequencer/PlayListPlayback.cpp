@@ -1,9 +1,6 @@
 #include "sequencer/Sequencer.h"
 
-#include "common/Errors.h"
-#include "common/Files.h"
 #include "common/Numbers.h"
-#include "library/PatternFile.h"
 
 namespace dt {
 
@@ -16,12 +13,12 @@ void TSequence::BitBtn12Click()
         SetPlayButtonsEnabled(true);
         return;
     }
-    music::Timeline timeline;
     try {
-        timeline = BuildPlaySequence(start);
+        PlaySequence = BuildPlaySequence(start);
     } catch (...) {
         // Nothing plays, so nothing is left to stop: the buttons stay usable.
         // The guard shows the message.
+        PlaySequence = {};
         SetPlayButtonsEnabled(true);
         throw;
     }
@@ -35,18 +32,24 @@ void TSequence::BitBtn12Click()
     // The timer's interval is not changed here: the first step comes that
     // long after the click, and sets the first entry's tempo.
     if (DXTimer1.Enabled())
-        StartTransport(PlaybackKind::PlayList, DXTimer1.Interval(), std::move(timeline));
+        StartTransport(PlaybackKind::PlayList, DXTimer1.Interval(), PlaySequence);
 }
 
 void TSequence::DXTimer1Timer()
 {
+    const auto& steps = PlaySequence.steps;
     // A step reported after Stop or "Clear all" emptied the sequence.
-    if (!DXTimer1.Enabled() || MainPlay.count() == 0)
+    if (!DXTimer1.Enabled() || steps.empty())
         return;
-    const auto& lines = MainPlay.items();
-    if (patternfile::line(lines, static_cast<size_t>(PlayPos)) == "//") {
-        ++PlayPos;
-        Delay.SetValue(strToInt(patternfile::line(lines, static_cast<size_t>(PlayPos))));
+    // The step the transport says sounded; without a report, the steps are
+    // followed one a call.
+    if (reported_ && reported_->step < steps.size())
+        PlayPos = static_cast<int>(reported_->step);
+    if (PlayPos < 0 || static_cast<size_t>(PlayPos) >= steps.size())
+        PlayPos = 0;
+    const music::Step& step = steps[static_cast<size_t>(PlayPos)];
+    if (step.startsEntry) {
+        Delay.SetValue(step.tempo);
         // The transport took the global-speed switch as it was when it
         // started the entry.
         if (reported_ && reported_->entryTempo > 0)
@@ -59,31 +62,14 @@ void TSequence::DXTimer1Timer()
         DXTimer1.SetInterval(static_cast<uint16_t>(2 * d));
         following_ = false;
         History.playbackSetTempo();
-        ++PlayPos;
     }
     std::string failure;
-    for (int channel = 0; channel < 6; ++channel) {
-        const std::string& text = patternfile::line(lines, static_cast<size_t>(PlayPos));
-        try {
-            const CellSound sound = ResolveCell(text);
-            if (sound.kind == CellSound::Kind::Kit) {
-                // A kit sound that cannot be played stays silent.
-                try {
-                    DXWaveList1.Items().Find(sound.name).SetVolume(levelVolume(sound.level));
-                } catch (const std::exception&) {
-                }
-            }
-        } catch (const std::exception& error) {
-            // As in pattern playback: silent, and said once per playback.
-            if (unplayableCells_.insert(text).second && failure.empty())
-                failure = error.what();
-        }
-        ++PlayPos;
-        if (patternfile::line(lines, static_cast<size_t>(PlayPos)) == "%%%" || StopMarker == kStopped) {
-            // The transport decided at the step whether the song goes round.
-            EndOfSequence(reported_ ? !reported_->last : !SongOnce);
-            break;
-        }
+    for (const music::Hit& hit : PlaySequence.hitsOf(step))
+        FollowHitOrNote(hit, failure);
+    ++PlayPos;
+    if (static_cast<size_t>(PlayPos) == steps.size() || StopMarker == kStopped) {
+        // The transport decided at the step whether the song goes round.
+        EndOfSequence(reported_ ? !reported_->last : !SongOnce);
     }
     NoteReportedFailures(failure);
     if (reported_ && reported_->last && DXTimer1.Enabled())
@@ -92,13 +78,37 @@ void TSequence::DXTimer1Timer()
         dialogs().showError(failure);
 }
 
+void TSequence::FollowHitOrNote(const music::Hit& hit, std::string& failure)
+{
+    // Slots play without a trace in the window; the transport reports
+    // those that cannot.
+    if (hit.kind != music::Hit::Kind::Kit)
+        return;
+    int level = 0;
+    try {
+        level = hit.level();
+    } catch (const std::exception& error) {
+        if (unplayableCells_.insert(error.what()).second && failure.empty())
+            failure = error.what();
+        return;
+    }
+    // A kit sound that cannot be played stays silent.
+    auto& items = DXWaveList1.Items();
+    if (hit.number < items.Count()) {
+        try {
+            items.Items(hit.number).SetVolume(levelVolume(level));
+        } catch (const std::exception&) {
+        }
+    }
+}
+
 void TSequence::EndOfSequence(bool repeat)
 {
     if (repeat) {
         PlayPos = 0;
         return;
     }
-    MainPlay.clear();
+    PlaySequence = {};
     SetPlayButtonsEnabled(true);
     SongList.setItemIndex(0);
     DXTimer1.SetEnabled(false);

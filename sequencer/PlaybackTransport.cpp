@@ -208,6 +208,7 @@ void PlaybackTransport::decideUntil(int64_t horizon)
         } else {
             const PlayListNow& now = *list_;
             const music::Step& at = timeline_.steps[index_];
+            step.step = index_;
             if (at.startsEntry) {
                 const int tempo = now.globalSpeed
                     ? std::clamp(now.globalTempo, music::Pattern::kTempoMin, music::Pattern::kTempoMax)

@@ -76,6 +76,8 @@ public:
     struct Sounded {
         uint64_t playback = 0; // which start it belongs to
         int64_t frame = 0;
+        // Play lists: the step's index in the timeline played.
+        size_t step = 0;
         // Play lists: the tempo its entry started at, on an entry's first
         // step; 0 otherwise.
         int entryTempo = 0;

@@ -101,7 +101,6 @@ TSequence::TSequence(Forms& forms_, QObject* parent)
     setButton(BitBtn11, "Save pattern");
 
     MusicPad.setVisible(false);
-    MainPlay.setVisible(false);
     ProgressBar1.setVisible(false);
     DXWaveList1.SetDXSound(DXSound1.get());
 }

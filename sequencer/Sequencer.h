@@ -6,6 +6,7 @@
 #include "common/Window.h"
 #include "controls/BJKnob.h"
 #include "controls/SuperTimer.h"
+#include "library/LibraryBoxes.h"
 #include "library/PatternFile.h"
 #include "music/Pattern.h"
 #include "music/PatternFormat.h"
@@ -40,6 +41,9 @@ class TSequence : public TForm {
     // The pattern the window shows and edits; the controls below are its
     // views.  Before start-up writes its header every text is empty.
     music::Pattern pattern_ = blankGridPattern();
+    // The pattern library and the play list, shown by MusicLib and SongList.
+    music::PatternLibrary library_;
+    music::PlayList playList_;
 
 public:
     static constexpr int GridColumns = 7;
@@ -72,9 +76,9 @@ public:
     LabelModel Label13; // "Pattern name"
     SpinModel Loop;
     LabelModel Label14; // "Loops"
-    ListModel MusicLib;
+    PatternLibraryBox MusicLib{library_};
     LabelModel Label1; // "Pattern Library"
-    ListModel SongList;
+    PlayListBox SongList{playList_};
     LabelModel Label2; // "Play List"
     ButtonModel UpDown1;
 
@@ -82,9 +86,11 @@ public:
     ButtonModel BitBtn1, BitBtn2, LibBin, SongBin, BitBtn3, BitBtn5, BitBtn4, BitBtn6, BitBtn14, BitBtn7, BitBtn8,
         BitBtn10, BitBtn12, BitBtn9, BitBtn13, BitBtn11;
 
-    // Hidden helpers: the line buffer for text files and the play sequence.
+    // Hidden helper: the line buffer for text files.
     ListModel MusicPad;
-    ListModel MainPlay;
+    // The play list's steps while it plays, as the transport plays them:
+    // what DXTimer1Timer follows.  Empty while no play list plays.
+    music::Timeline PlaySequence;
 
     // The current kit on the window's sound device, and the two timers.
     std::unique_ptr<TDXSound> DXSound1;
@@ -101,6 +107,7 @@ public:
     int StepInterval = 120;
     int PrimaryRate = 44200;
     int PrimaryBits = 16;
+    // The step of PlaySequence the play-list tick shows next.
     int PlayPos = 0;
     int PlayLength = 0;
     int PlayRow = 0;
@@ -213,9 +220,8 @@ public:
     static constexpr int GlobalSpeedOnPicture = 9;
     void BitBtn12Click();
     // The play list from entry `start` on as the song's steps, for the
-    // player whose rules are given (the play sequence's text goes to
-    // MainPlay too); each pattern passes through the grid, tempo knob and
-    // loops box.
+    // player whose rules are given; each pattern passes through the grid,
+    // tempo knob and loops box.
     music::Timeline BuildPlaySequence(int start, const music::TimelineRules& rules = {});
     void DXTimer1Timer();
     void ToolButton8Click();
@@ -269,11 +275,15 @@ signals:
 public:
     // The window's music as plain values: the pattern the grid, the tempo
     // knob and the loops box show, the current kit's names and pans, the
-    // play list with its ticks.
+    // play list with its ticks and the pattern library.
     music::Pattern GridPattern() const { return pattern_; }
     const music::Pattern& CurrentPattern() const { return pattern_; }
     music::Kit KitModel() const;
-    music::PlayList PlayListModel() const;
+    const music::PlayList& PlayListModel() const { return playList_; }
+    const music::PatternLibrary& LibraryModel() const { return library_; }
+    // Takes a whole play list, ticks included; the box keeps its selection
+    // when only ticks changed.
+    void ReplacePlayList(const music::PlayList& playList);
     // Shows a pattern's texts in the grid's first `rows` rows.
     void ShowPattern(const music::Pattern& pattern, int rows);
     // Takes a whole pattern: every step, shown or hidden, and the texts
@@ -312,6 +322,9 @@ private:
     // not a digit) is noted in failure the first time this playback meets
     // that cell's text.
     void FollowCellOrNote(const std::string& text, std::string& failure);
+    // The same for a play-list step's hit; a level that is not a digit is
+    // said once per playback.
+    void FollowHitOrNote(const music::Hit& hit, std::string& failure);
     void NoteReportedFailures(std::string& failure);
     void EndOfSequence(bool repeat);
     bool dragging_ = false;

@@ -4,18 +4,6 @@
 
 namespace dt {
 
-namespace {
-
-void putBackPlayList(ListModel& list, const music::PlayList& playList)
-{
-    if (list.items() != playList.names())
-        list.assignItems(playList.names());
-    for (int i = 0; i < list.count(); ++i)
-        list.setChecked(i, playList.entries[static_cast<size_t>(i)].ticked);
-}
-
-} // namespace
-
 WorkSnapshot takeSnapshot(const TSequence& s)
 {
     WorkSnapshot snapshot;
@@ -36,7 +24,7 @@ void putBackSnapshot(TSequence& s, const WorkSnapshot& snapshot)
     s.ReplacePattern(snapshot.pattern);
     s.Delay.SetValue(snapshot.tempo);
     s.Loop.setValue(snapshot.pattern.loops());
-    putBackPlayList(s.SongList, snapshot.playList);
+    s.ReplacePlayList(snapshot.playList);
 }
 
 } // namespace dt

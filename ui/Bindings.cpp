@@ -124,7 +124,7 @@ void bindLabel(QLabel* label, ButtonModel& model)
     QObject::connect(&model, &ControlModel::changed, label, apply);
 }
 
-void bindList(QListWidget* list, ListModel& model, bool checkable)
+void bindList(QListWidget* list, ListBoxModel& model, bool checkable)
 {
     auto apply = [list, &model, checkable] {
         const QSignalBlocker blocker(list);

@@ -17,6 +17,7 @@ namespace dt {
 
 class ButtonModel;
 class EditModel;
+class ListBoxModel;
 class ListModel;
 class SpinModel;
 class UserDialogs;
@@ -33,7 +34,7 @@ std::string toLatin1OrEmpty(const QString& text, bool* ok = nullptr);
 void bindWindow(QWidget* widget, WindowModel& model);
 void bindButton(QAbstractButton* button, ButtonModel& model, UserDialogs& dialogs, const Handler& onClick);
 void bindLabel(QLabel* label, ButtonModel& model);
-void bindList(QListWidget* list, ListModel& model, bool checkable = false);
+void bindList(QListWidget* list, ListBoxModel& model, bool checkable = false);
 void bindCombo(QComboBox* combo, ListModel& model, UserDialogs& dialogs, const Handler& onChange);
 void bindEdit(QLineEdit* edit, EditModel& model, UserDialogs& dialogs);
 void bindSpin(QSpinBox* spin, SpinModel& model);

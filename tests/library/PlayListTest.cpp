@@ -108,13 +108,13 @@ TEST_F(PlayList, ClearAllStopsPlayListPlayback)
     s->DXTimer1.OnTimer();
     ASSERT_TRUE(s->DXTimer1.Enabled()) << "the play list is not playing";
     ASSERT_FALSE(s->BitBtn3.enabled());
-    ASSERT_GT(s->MainPlay.count(), 0);
+    ASSERT_FALSE(s->PlaySequence.steps.empty());
     const int position = s->PlayPos;
     s->BitBtn10Click();
     EXPECT_TRUE(song().empty());
     EXPECT_EQ(s->StopMarker, "Stop");
     EXPECT_TRUE(s->BitBtn3.enabled());
-    EXPECT_EQ(s->MainPlay.count(), 0);
+    EXPECT_TRUE(s->PlaySequence.steps.empty());
     EXPECT_FALSE(s->DXTimer1.Enabled());
     s->DXTimer1.OnTimer(); // a tick on its way
     EXPECT_EQ(s->PlayPos, position);

@@ -67,6 +67,19 @@ TEST_F(Samples, SlotButtonsStandInGroupsOfFour)
     EXPECT_EQ(drawer->SampleButtons[6].caption(), "Sample 7");
 }
 
+// The buttons' captions are the slot bank's names of the slots: whoever
+// names a slot there, the drawer shows it.
+TEST_F(Samples, TheButtonsShowTheSlotNamesTheBankKeeps)
+{
+    SlotBank& bank = *program.forms.slotBank;
+    EXPECT_EQ(bank.caption(3), "Sample 3");
+    bank.setCaption(3, "snare");
+    EXPECT_EQ(bank.caption(3), "snare");
+    EXPECT_EQ(drawer->SampleButtons[2].caption(), "snare");
+    EXPECT_EQ(drawer->SampleButtons[3].caption(), "Sample 4");
+    EXPECT_THROW(bank.setCaption(33, "x"), std::out_of_range);
+}
+
 TEST_F(Samples, ChoosingSlotSevenOpensTheEditorOnIt)
 {
     slot(7).SetPan(-1500);

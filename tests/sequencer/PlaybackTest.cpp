@@ -346,15 +346,28 @@ protected:
 TEST_F(PlayListPlayback, TheSequenceHoldsEveryCellOfEveryLoop)
 {
     s->BitBtn12Click();
-    const auto& lines = s->MainPlay.items();
-    ASSERT_EQ(lines.size(), 2u + 192 + 2 + 48 + 1);
-    EXPECT_EQ(lines[0], "//");
-    EXPECT_EQ(lines[1], "60");
-    EXPECT_EQ(lines[2], kitName("Kick"));
-    EXPECT_EQ(lines[2 + 96], kitName("Kick")) << "the second loop";
-    EXPECT_EQ(lines[194], "//");
-    EXPECT_EQ(lines[195], "30");
-    EXPECT_EQ(lines.back(), "%%%");
+    // A: 16 steps twice at 60; B: 8 steps once at 30.  A kick on the first
+    // step of each.
+    const music::Timeline& song = s->PlaySequence;
+    ASSERT_EQ(song.steps.size(), 32u + 8);
+    for (size_t i = 0; i < song.steps.size(); ++i) {
+        SCOPED_TRACE("step " + std::to_string(i));
+        const music::Step& step = song.steps[i];
+        const bool inA = i < 32;
+        EXPECT_EQ(step.entry, inA ? 0 : 1);
+        EXPECT_EQ(step.loop, inA ? static_cast<int>(i / 16) : 0);
+        EXPECT_EQ(step.step, static_cast<int>(inA ? i % 16 : i - 32) + 1);
+        EXPECT_EQ(step.tempo, inA ? 60 : 30);
+        EXPECT_EQ(step.startsEntry, i == 0 || i == 32);
+        const auto hits = song.hitsOf(step);
+        if (step.step == 1) {
+            ASSERT_EQ(hits.size(), 1u) << "the kick of the first step, every loop";
+            EXPECT_EQ(hits[0].channel, 1);
+            EXPECT_EQ(s->ComboBox1.item(hits[0].number), kitName("Kick"));
+        } else {
+            EXPECT_TRUE(hits.empty());
+        }
+    }
     EXPECT_EQ(s->Edit2.text(), "B") << "the grid shows the last pattern";
     EXPECT_FALSE(s->BitBtn3.enabled());
 }
@@ -368,7 +381,7 @@ TEST_F(PlayListPlayback, EachPatternAtItsOwnTempo)
     EXPECT_EQ(std::count(intervals.begin() + 32, intervals.end(), 60), 8);
     EXPECT_EQ(s->SongList.itemIndex(), 0);
     EXPECT_TRUE(s->BitBtn3.enabled());
-    EXPECT_EQ(s->MainPlay.count(), 0);
+    EXPECT_TRUE(s->PlaySequence.steps.empty());
 }
 
 TEST_F(PlayListPlayback, GlobalSpeedPlaysEverythingAtTheStepDelay)
@@ -402,8 +415,8 @@ TEST_F(PlayListPlayback, RepeatSongStartsOverAtTheStartEntry)
     EXPECT_EQ(s->BitBtn8.picture(), TSequence::RepeatOnPicture);
     s->SongList.setItemIndex(1);
     s->BitBtn12Click();
-    ASSERT_EQ(s->MainPlay.count(), 2 + 8 * 6 + 1);
-    EXPECT_EQ(s->MainPlay.items()[1], "30");
+    ASSERT_EQ(s->PlaySequence.steps.size(), 8u);
+    EXPECT_EQ(s->PlaySequence.steps[0].tempo, 30);
     for (int i = 0; i < 8; ++i) {
         s->DXTimer1.OnTimer();
         EXPECT_EQ(s->DXTimer1.Interval(), 60) << "step " << i + 1;
@@ -414,12 +427,12 @@ TEST_F(PlayListPlayback, RepeatSongStartsOverAtTheStartEntry)
     s->DXTimer1.OnTimer();
     EXPECT_EQ(s->DXTimer1.Interval(), 60) << "the repeat did not start at B";
     EXPECT_EQ(s->Label6.caption(), "240");
-    EXPECT_EQ(s->PlayPos, 2 + 6);
+    EXPECT_EQ(s->PlayPos, 1);
     s->BitBtn4Click();
     EXPECT_FALSE(s->DXTimer1.Enabled());
-    EXPECT_EQ(s->MainPlay.count(), 0);
+    EXPECT_TRUE(s->PlaySequence.steps.empty());
     s->DXTimer1.OnTimer(); // late tick after Stop
-    EXPECT_EQ(s->PlayPos, 2 + 6);
+    EXPECT_EQ(s->PlayPos, 1);
     EXPECT_TRUE(dialogs.errors.empty()) << dialogs.lastError();
 }
 
@@ -455,7 +468,7 @@ TEST_F(PlayListPlayback, ALoopCountTooLargeToPlayIsRefusedBeforeAnythingPlays)
         EXPECT_NE(std::string(error.what()).find("too long to play"), std::string::npos) << error.what();
     }
     EXPECT_FALSE(s->DXTimer1.Enabled());
-    EXPECT_TRUE(s->MainPlay.items().empty());
+    EXPECT_TRUE(s->PlaySequence.steps.empty());
 }
 
 } // namespace
