@@ -1,0 +1,70 @@
+#include "JackClients.h"
+#include "JackServer.h"
+#include "ProgramTest.h"
+
+#include "app/AudioMidi.h"
+#include "app/MidiPads.h"
+
+#include <QtCore/qtestsupport_core.h>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace dt {
+namespace {
+
+// The program started on the test's own JACK server, with the test's
+// clients on its ports: a drummer on its MIDI input, and a tap on its
+// left output that notes where each sound starts.
+class OnJack : public ::testing::Test {
+protected:
+    test::JackServer server;
+    std::optional<test::WorkingFolder> folder;
+    std::optional<test::ScriptedDialogs> dialogs;
+    std::unique_ptr<Program> program;
+    TSequence* s = nullptr;
+
+    void SetUp() override
+    {
+        if (!server.running())
+            GTEST_SKIP() << "no JACK server for this test: " << server.whyNot();
+        folder.emplace();
+        dialogs.emplace();
+        TAudioMidi::chooseForThisRun(true);
+        program = std::make_unique<Program>(*dialogs, 1024, 768);
+        program->CreateForms();
+        TAudioMidi::chooseForThisRun(std::nullopt);
+        s = program->forms.Sequence;
+        ASSERT_TRUE(program->forms.AudioMidi->jackPlaying()) << dialogs->lastError();
+    }
+    void TearDown() override { program.reset(); }
+};
+
+// Notes at frames spread over their periods each sound the same number of
+// frames after their own frame: two periods, with no jitter at all.
+TEST_F(OnJack, APadSoundsTwoPeriodsAfterItsNoteEveryNoteAlike)
+{
+    test::JackOnsets tap("Drumtide:out_left");
+    test::JackDrummer drummer("Drumtide:midi_in");
+    ASSERT_TRUE(tap.ready() && drummer.ready());
+    std::vector<test::JackDrummer::Message> script;
+    const uint32_t offsets[] = {0, 1, 37, 128, 200, 254, 255, 99, 3, 180};
+    const uint8_t notes[] = {36, 38, 42, 39};
+    for (size_t k = 0; k < 40; ++k)
+        script.push_back(test::JackDrummer::noteOn(notes[k % 4], static_cast<uint8_t>(127 - k), 4, offsets[k % 10]));
+    drummer.start(script);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drummer.done() && tap.count() >= script.size(); }, 20000))
+        << tap.count() << " sounds heard of " << script.size();
+    // The last sound may still be starting: wait for the pulls after it.
+    const auto sent = drummer.sentFrames();
+    const auto heard = tap.onsets();
+    ASSERT_EQ(heard.size(), sent.size()) << "one sound for each note, nothing else";
+    const uint64_t delay = uint64_t(kPadDelayPeriods) * test::JackServer::kPeriod;
+    for (size_t k = 0; k < sent.size(); ++k)
+        EXPECT_EQ(heard[k] - sent[k], delay)
+            << "note " << k << " at frame " << sent[k] % test::JackServer::kPeriod << " of its period";
+}
+
+} // namespace
+} // namespace dt
