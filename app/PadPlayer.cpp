@@ -19,6 +19,7 @@ constexpr std::chrono::milliseconds kLongestWait{50};
 PadPlayer::PadPlayer(JackOutput& input, HandOn handOn) : input_(input), handOn_(std::move(handOn))
 {
     thread_ = std::thread([this] { run(); });
+    input_.raiseBelowProcess(thread_);
 }
 
 PadPlayer::~PadPlayer()

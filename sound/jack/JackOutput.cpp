@@ -4,6 +4,7 @@
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
+#include <jack/thread.h>
 
 #include <algorithm>
 #include <cstring>
@@ -187,6 +188,14 @@ int64_t JackOutput::steadyNs(uint64_t serverMicros)
     clock_gettime(CLOCK_MONOTONIC_RAW, &raw);
     const auto ns = [](const timespec& t) { return int64_t(t.tv_sec) * kNsPerSecond + t.tv_nsec; };
     return static_cast<int64_t>(serverMicros) * kNsPerMicrosecond + (ns(steady) - ns(raw));
+}
+
+bool JackOutput::raiseBelowProcess(std::thread& thread) const
+{
+    if (!client_)
+        return false;
+    const int priority = jack_client_real_time_priority(asClient(client_));
+    return priority > 1 && jack_acquire_real_time_scheduling(thread.native_handle(), priority - 1) == 0;
 }
 
 bool JackOutput::transportRolling() const

@@ -10,6 +10,7 @@
 #include <memory>
 #include <semaphore>
 #include <string>
+#include <thread>
 
 namespace dt {
 
@@ -82,6 +83,11 @@ public:
     bool waitMidiIn(std::chrono::milliseconds timeout) { return midiInCame_.try_acquire_for(timeout); }
     // Ends a wait at once.
     void wakeMidiInWaiter() { midiInCame_.release(); }
+    // Gives a thread real-time scheduling just below the server's process
+    // thread, when the server runs real-time and the system lets the user
+    // (JACK's users, as a rule); false otherwise, and the thread runs on as
+    // it was.
+    bool raiseBelowProcess(std::thread& thread) const;
     // Whether the server's transport rolls now.
     bool transportRolling() const;
 
