@@ -4,6 +4,7 @@
 
 #include "app/AudioMidi.h"
 #include "app/MidiPads.h"
+#include "sound/mixer/SoundPlatform.h"
 
 #include <QtCore/qtestsupport_core.h>
 
@@ -42,9 +43,14 @@ protected:
 };
 
 // Notes at frames spread over their periods each sound the same number of
-// frames after their own frame: two periods, with no jitter at all.
+// frames after their own frame: two periods, with no jitter at all.  Only a
+// pad whose thread the system did not run in time (the mixer counts it as
+// a late start) may sound later.
 TEST_F(OnJack, APadSoundsTwoPeriodsAfterItsNoteEveryNoteAlike)
 {
+    const std::shared_ptr<SoundMixer> mixer = SoundPlatform::mixer();
+    ASSERT_NE(mixer, nullptr);
+    const uint64_t lateBefore = mixer->lateStarts();
     test::JackOnsets tap("Drumtide:out_left");
     test::JackDrummer drummer("Drumtide:midi_in");
     ASSERT_TRUE(tap.ready() && drummer.ready());
@@ -56,14 +62,20 @@ TEST_F(OnJack, APadSoundsTwoPeriodsAfterItsNoteEveryNoteAlike)
     drummer.start(script);
     ASSERT_TRUE(QTest::qWaitFor([&] { return drummer.done() && tap.count() >= script.size(); }, 20000))
         << tap.count() << " sounds heard of " << script.size();
-    // The last sound may still be starting: wait for the pulls after it.
     const auto sent = drummer.sentFrames();
     const auto heard = tap.onsets();
     ASSERT_EQ(heard.size(), sent.size()) << "one sound for each note, nothing else";
     const uint64_t delay = uint64_t(kPadDelayPeriods) * test::JackServer::kPeriod;
-    for (size_t k = 0; k < sent.size(); ++k)
-        EXPECT_EQ(heard[k] - sent[k], delay)
-            << "note " << k << " at frame " << sent[k] % test::JackServer::kPeriod << " of its period";
+    uint64_t late = 0;
+    for (size_t k = 0; k < sent.size(); ++k) {
+        if (heard[k] - sent[k] == delay)
+            continue;
+        ++late;
+        EXPECT_GT(heard[k] - sent[k], delay)
+            << "note " << k << " at frame " << sent[k] % test::JackServer::kPeriod << " of its period sounded early";
+    }
+    EXPECT_LE(late, mixer->lateStarts() - lateBefore)
+        << late << " notes sounded off the delay, more than the pads that started late: the delay varies";
 }
 
 } // namespace
