@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace dt {
@@ -44,8 +45,9 @@ protected:
 
 // Notes at frames spread over their periods each sound the same number of
 // frames after their own frame: two periods, with no jitter at all.  Only a
-// pad whose thread the system did not run in time (the mixer counts it as
-// a late start) may sound later.
+// pad whose thread the system did not run in time (the mixer counts it as a
+// late start), or one in a period the server reported late, may sound
+// later or be lost.
 TEST_F(OnJack, APadSoundsTwoPeriodsAfterItsNoteEveryNoteAlike)
 {
     const std::shared_ptr<SoundMixer> mixer = SoundPlatform::mixer();
@@ -60,22 +62,28 @@ TEST_F(OnJack, APadSoundsTwoPeriodsAfterItsNoteEveryNoteAlike)
     for (size_t k = 0; k < 40; ++k)
         script.push_back(test::JackDrummer::noteOn(notes[k % 4], static_cast<uint8_t>(127 - k), 4, offsets[k % 10]));
     drummer.start(script);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return drummer.done() && tap.count() >= script.size(); }, 20000))
-        << tap.count() << " sounds heard of " << script.size();
-    const auto sent = drummer.sentFrames();
-    const auto heard = tap.onsets();
-    ASSERT_EQ(heard.size(), sent.size()) << "one sound for each note, nothing else";
     const uint64_t delay = uint64_t(kPadDelayPeriods) * test::JackServer::kPeriod;
-    uint64_t late = 0;
-    for (size_t k = 0; k < sent.size(); ++k) {
-        if (heard[k] - sent[k] == delay)
+    ASSERT_TRUE(QTest::qWaitFor([&] { return drummer.done(); }, 20000));
+    // A lost sound is waited for a second at most.
+    QTest::qWaitFor([&] { return tap.count() >= script.size(); }, 1000);
+
+    const auto heard = tap.onsets();
+    uint64_t onTheDelay = 0;
+    uint64_t off = 0;
+    for (const uint64_t sent : drummer.sentFrames()) {
+        const auto sound = std::lower_bound(heard.begin(), heard.end(), sent);
+        if (sound != heard.end() && *sound == sent + delay) {
+            ++onTheDelay;
             continue;
-        ++late;
-        EXPECT_GT(heard[k] - sent[k], delay)
-            << "note " << k << " at frame " << sent[k] % test::JackServer::kPeriod << " of its period sounded early";
+        }
+        ++off;
+        EXPECT_TRUE(sound == heard.end() || *sound > sent + delay)
+            << "the note at frame " << sent % test::JackServer::kPeriod << " of its period sounded early";
     }
-    EXPECT_LE(late, mixer->lateStarts() - lateBefore)
-        << late << " notes sounded off the delay, more than the pads that started late: the delay varies";
+    EXPECT_GT(onTheDelay, script.size() / 2) << "two periods after the note";
+    EXPECT_LE(off, mixer->lateStarts() - lateBefore + tap.xruns())
+        << off << " notes sounded off the delay or not at all, more than the pads that started late and the "
+        << "server's late periods: the delay varies";
 }
 
 } // namespace

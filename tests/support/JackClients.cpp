@@ -87,6 +87,13 @@ JackOnsets::JackOnsets(const std::string& source) : onsets_(new uint64_t[kCapaci
         return;
     in_ = jack_port_register(client_, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     jack_set_process_callback(client_, &JackOnsets::process, this);
+    jack_set_xrun_callback(
+        client_,
+        [](void* self) {
+            ++static_cast<JackOnsets*>(self)->xruns_;
+            return 0;
+        },
+        this);
     jack_activate(client_);
     jack_connect(client_, source.c_str(), jack_port_name(in_));
 }

@@ -67,6 +67,9 @@ public:
     bool ready() const { return client_ != nullptr; }
     std::vector<uint64_t> onsets() const;
     size_t count() const { return count_.load(); }
+    // Periods the server reported late (an overrun): a sound in one may be
+    // lost or late, as on any JACK system under load.
+    uint32_t xruns() const { return xruns_.load(); }
 
 private:
     static int process(uint32_t frames, void* self);
@@ -74,6 +77,7 @@ private:
     jack_port_t* in_ = nullptr;
     std::unique_ptr<uint64_t[]> onsets_;
     std::atomic<size_t> count_{0};
+    std::atomic<uint32_t> xruns_{0};
     uint32_t quiet_ = kQuietFrames;
 };
 
