@@ -137,6 +137,7 @@ int main(int argc, char** argv)
         const auto onsets = tap.onsets();
         reportDelays(what, drummer.sentFrames(),
                      std::vector<uint64_t>(onsets.begin() + static_cast<std::ptrdiff_t>(before), onsets.end()));
+        std::printf("%-36s %u so far\n", "periods the server reported late", tap.xruns());
     };
 
     // Baseline: the main thread takes the notes and stamps their plays.
