@@ -1,6 +1,7 @@
 #include "app/AudioMidi.h"
 
 #include "app/MidiPads.h"
+#include "app/PadPlayer.h"
 #include "common/Files.h"
 #include "common/UserDialogs.h"
 #include "sequencer/Sequencer.h"
@@ -22,9 +23,9 @@ std::optional<bool>& commandLineChoice()
 
 // How often the window looks for a JACK server that went away.
 constexpr int kWatchMs = 200;
-// How often pads are taken from the MIDI input: well inside the mixer's
-// latency, so every pad keeps its own frame.
-constexpr int kPadsMs = 2;
+// How often the pads take up a change of the kit, and the server's
+// transport is looked at.
+constexpr int kPadsMs = 20;
 // The longest a closing client waits for its last note-offs to go out.
 constexpr std::chrono::milliseconds kLastNotesWait{200};
 
@@ -41,8 +42,7 @@ TAudioMidi::TAudioMidi(Forms& forms_, QObject* parent) : TForm(forms_, "Audio an
     watch_.setInterval(kWatchMs);
     connect(&watch_, &QTimer::timeout, this, [this] { watchJack(); });
     pads_.setInterval(kPadsMs);
-    pads_.setTimerType(Qt::PreciseTimer);
-    connect(&pads_, &QTimer::timeout, this, [this] { playPads(); });
+    connect(&pads_, &QTimer::timeout, this, [this] { publishPads(); });
 }
 
 TAudioMidi::~TAudioMidi()
@@ -142,6 +142,17 @@ bool TAudioMidi::startJack()
         return false;
     }
     jack_ = std::move(client);
+    // Only a change of the server's transport starts or stops playback.
+    rolling_ = jack_->transportRolling();
+    padPlayer_ = std::make_unique<PadPlayer>(*jack_, [this](const JackOutput::MidiInEvent& event) {
+        QMetaObject::invokeMethod(
+            this,
+            [this, bytes = event.bytes, size = event.size, frame = event.mixerFrame] {
+                followMidi(bytes, size, frame);
+            },
+            Qt::QueuedConnection);
+    });
+    publishPads();
     watch_.start();
     pads_.start();
     return true;
@@ -153,6 +164,8 @@ void TAudioMidi::stopJack()
         return;
     watch_.stop();
     pads_.stop();
+    padPlayer_.reset();
+    padInstruments_.clear();
     // Nothing keeps sounding on the gear the MIDI output drives: the next
     // periods carry the note-offs and All Notes Off out before the client
     // goes.
@@ -167,21 +180,71 @@ void TAudioMidi::stopJack()
     SoundPlatform::pullHere();
 }
 
-void TAudioMidi::playPads()
+void TAudioMidi::publishPads()
 {
-    JackOutput::MidiInEvent event;
-    while (jack_ && jack_->takeMidiIn(event)) {
-        const int note = padNote(event.bytes.data(), event.size, settings_.padChannel);
-        if (note < 0 || !forms.Sequence)
-            continue;
-        TSequence& sequence = *forms.Sequence;
-        const auto& instruments = sequence.ComboBox1.items();
-        const int index = instrumentForNote(note, instruments, sequence.KitLastIndex);
+    followJackTransport();
+    if (!padPlayer_ || !forms.Sequence)
+        return;
+    TSequence& sequence = *forms.Sequence;
+    const std::shared_ptr<const PadPlayer::Kit> old = padPlayer_->kit();
+    auto voices = sequence.PadVoices(old ? old->voices : nullptr);
+    const auto& instruments = sequence.ComboBox1.items();
+    if (old && old->voices == voices && old->channelFilter == settings_.padChannel && instruments == padInstruments_
+        && sequence.KitLastIndex == padKitLast_)
+        return;
+    auto kit = std::make_shared<PadPlayer::Kit>();
+    kit->voices = std::move(voices);
+    kit->channelFilter = settings_.padChannel;
+    const music::Kit model = sequence.KitModel();
+    for (size_t note = 0; note < kit->notes.size(); ++note) {
+        const int index = instrumentForNote(static_cast<int>(note), instruments, sequence.KitLastIndex);
         if (index == 0)
             continue;
-        const StampScope at{std::chrono::steady_clock::time_point(std::chrono::nanoseconds(event.timeNs))};
-        sequence.PlayCell(padCellText(instruments, index, sequence.KitLastIndex, levelForVelocity(event.bytes[2])));
+        const auto cell = music::Cell::fromText(padCellText(instruments, index, sequence.KitLastIndex, 1));
+        kit->notes[note] = music::resolveCell(cell, 1, model, music::Lookup::Live);
     }
+    padInstruments_ = instruments;
+    padKitLast_ = sequence.KitLastIndex;
+    padPlayer_->publish(std::move(kit));
+}
+
+void TAudioMidi::followMidi(const std::array<uint8_t, 3>& bytes, uint8_t size, int64_t mixerFrame)
+{
+    if (!forms.Sequence)
+        return;
+    TSequence& sequence = *forms.Sequence;
+    switch (transportMessage(bytes.data(), size)) {
+    case TransportMessage::Start:
+        sequence.FollowStart();
+        return;
+    case TransportMessage::Stop:
+        sequence.FollowStop();
+        return;
+    case TransportMessage::None:
+        break;
+    }
+    const int note = padNote(bytes.data(), size, settings_.padChannel);
+    if (note < 0)
+        return;
+    const auto& instruments = sequence.ComboBox1.items();
+    const int index = instrumentForNote(note, instruments, sequence.KitLastIndex);
+    if (index != 0)
+        sequence.RecordPad(mixerFrame,
+                           padCellText(instruments, index, sequence.KitLastIndex, levelForVelocity(bytes[2])));
+}
+
+void TAudioMidi::followJackTransport()
+{
+    if (!jack_ || !forms.Sequence)
+        return;
+    const bool rolling = jack_->transportRolling();
+    if (rolling == rolling_)
+        return;
+    rolling_ = rolling;
+    if (rolling)
+        forms.Sequence->FollowStart();
+    else
+        forms.Sequence->FollowStop();
 }
 
 void TAudioMidi::watchJack()

@@ -5,12 +5,17 @@
 
 #include <QTimer>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace dt {
 
 class JackOutput;
+class PadPlayer;
 
 // The "Audio and MIDI" window (Setup > "Audio and MIDI..."): where the
 // sound goes, the system's default output or the JACK client "Drumtide",
@@ -21,8 +26,12 @@ class JackOutput;
 // AudioMidi.dat; --audio chooses for one run only.
 //
 // Pads: a note-on from the JACK client's MIDI input on the chosen channel
-// plays what MidiPads.h says, stamped with the moment of the event's own
-// frame, so that the GUI thread's delay does not move it.
+// plays what MidiPads.h says, kPadDelayPeriods after the event's own frame
+// on the mixer's output, from a thread of its own (PadPlayer.h), so that
+// the GUI thread's delay does not move it; the main window then records it
+// while a take runs.  MIDI Start, Continue and Stop, and the server's
+// transport starting to roll or stopping, go to the main window's Follow
+// transport.
 class TAudioMidi : public TForm {
     Q_OBJECT
 public:
@@ -54,7 +63,9 @@ private:
     void showSettings();
     void apply();
     bool startJack();
-    void playPads();
+    void publishPads();
+    void followMidi(const std::array<uint8_t, 3>& bytes, uint8_t size, int64_t mixerFrame);
+    void followJackTransport();
     void stopJack();
     void watchJack();
     std::string settingsPath() const;
@@ -63,7 +74,11 @@ private:
     std::string folder_;
     std::unique_ptr<JackOutput> jack_;
     QTimer watch_;
+    std::unique_ptr<PadPlayer> padPlayer_;
     QTimer pads_;
+    std::vector<std::string> padInstruments_;
+    int padKitLast_ = -1;
+    bool rolling_ = false;
 };
 
 } // namespace dt

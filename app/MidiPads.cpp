@@ -53,6 +53,18 @@ int padNote(const uint8_t* bytes, size_t size, int channelFilter)
     return bytes[1];
 }
 
+TransportMessage transportMessage(const uint8_t* bytes, size_t size)
+{
+    constexpr uint8_t kStart = 0xFA;
+    constexpr uint8_t kContinue = 0xFB;
+    constexpr uint8_t kStop = 0xFC;
+    if (size != 1)
+        return TransportMessage::None;
+    if (bytes[0] == kStart || bytes[0] == kContinue)
+        return TransportMessage::Start;
+    return bytes[0] == kStop ? TransportMessage::Stop : TransportMessage::None;
+}
+
 std::string padCellText(const std::vector<std::string>& instrumentList, int index, int kitLastIndex, int level)
 {
     std::string text = instrumentList[static_cast<size_t>(index)];

@@ -27,6 +27,17 @@ int instrumentForNote(int note, const std::vector<std::string>& instrumentList, 
 // 0 is a note-off.
 int padNote(const uint8_t* bytes, size_t size, int channelFilter);
 
+// A pad sounds this many of the server's periods after its note's own
+// frame, every note alike: 512 frames, 10.7 ms, at 256 frames and 48 kHz.
+// A note read in one period is placed before the period after next starts
+// mixing, while the frames it lands on are not yet mixed.
+constexpr int kPadDelayPeriods = 2;
+
+// What a system real-time message on the MIDI input asks of Follow
+// transport: Start (0xFA) and Continue (0xFB) start, Stop (0xFC) stops.
+enum class TransportMessage { None, Start, Stop };
+TransportMessage transportMessage(const uint8_t* bytes, size_t size);
+
 // The text of a grid cell that plays entry index at level, as PlayCell
 // takes it.
 std::string padCellText(const std::vector<std::string>& instrumentList, int index, int kitLastIndex, int level);

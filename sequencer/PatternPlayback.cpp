@@ -104,18 +104,33 @@ void TSequence::PlaybackModelChanged()
         this, [this] { PublishPlayback(); }, Qt::QueuedConnection);
 }
 
-bool TSequence::RefreshPlaybackVoices()
+void TSequence::PlaybackSoundsNow(std::vector<PlaybackVoices::KitSound>& kit, PlaybackVoices::Slots& streams) const
 {
-    std::vector<PlaybackVoices::KitSound> kit;
     const auto& items = DXWaveList1.Items();
     for (int i = 0; i < items.Count(); ++i) {
         const auto& item = items.Items(i);
         const TDirectSoundBuffer* main = item.Initialized() ? item.MainBuffer() : nullptr;
         kit.push_back({main ? main->PlatformShared() : nullptr, item.Pan(), item.Frequency()});
     }
-    PlaybackVoices::Slots streams{};
     for (int slot = 1; slot <= static_cast<int>(PlaybackVoices::kSlots); ++slot)
         streams[static_cast<size_t>(slot)] = SlotStream(slot);
+}
+
+std::shared_ptr<const PlaybackVoices> TSequence::PadVoices(std::shared_ptr<const PlaybackVoices> previous) const
+{
+    std::vector<PlaybackVoices::KitSound> kit;
+    PlaybackVoices::Slots streams{};
+    PlaybackSoundsNow(kit, streams);
+    if (previous && previous->sameAs(kit, streams))
+        return previous;
+    return std::make_shared<PlaybackVoices>(PlaybackMixer(), std::move(kit), streams, previous.get(), true);
+}
+
+bool TSequence::RefreshPlaybackVoices()
+{
+    std::vector<PlaybackVoices::KitSound> kit;
+    PlaybackVoices::Slots streams{};
+    PlaybackSoundsNow(kit, streams);
     if (playbackVoices_ && playbackVoices_->sameAs(kit, streams))
         return false;
     playbackVoices_ = std::make_shared<PlaybackVoices>(PlaybackMixer(), std::move(kit), streams, playbackVoices_.get());
@@ -159,6 +174,8 @@ void TSequence::PublishPlayback()
 void TSequence::StartTransport(PlaybackKind kind, int firstIntervalMs, music::Timeline timeline)
 {
     playbackKind_ = kind;
+    if (kind == PlaybackKind::Pattern)
+        take_.begin();
     playbackVoices_.reset();
     RefreshPlaybackVoices();
     if (kind == PlaybackKind::Pattern)
@@ -232,6 +249,10 @@ void TSequence::DXTimer2Timer()
     for (int channel = 1; channel <= 6; ++channel)
         FollowCellOrNote(StringGrid1.cell(channel, PlayRow), failure);
     NoteReportedFailures(failure);
+    if (reported_ && take_.started()) {
+        take_.stepSounded(PlayRow, reported_->frame);
+        WriteTakeNotes(take_.takePlaced());
+    }
     ++PlayRow;
     // The transport decided at the step whether the pattern goes round; the
     // repeat switch is read here only when no step was reported.
@@ -239,6 +260,7 @@ void TSequence::DXTimer2Timer()
     if (PlayRow == PlayLength + 2 && repeat)
         PlayRow = 2;
     if (PlayRow == PlayLength + 2 || (reported_ && reported_->last)) {
+        EndTake();
         DXTimer2.SetEnabled(false);
         SetPlayButtonsEnabled(true);
     }
@@ -279,6 +301,7 @@ void TSequence::BitBtn4Click()
             if (TAudioFileStream* stream = forms.slotBank->find(slot))
                 stream->Stop();
     }
+    EndTake();
     StopMarker = kStopped;
     SetPlayButtonsEnabled(true);
     DXTimer1.SetEnabled(false);

@@ -10,8 +10,8 @@
 namespace dt {
 
 PlaybackVoices::PlaybackVoices(std::shared_ptr<SoundMixer> mixer, std::vector<KitSound> kit, const Slots& streams,
-                               const PlaybackVoices* previous)
-    : mixer_(std::move(mixer)), kit_(std::move(kit)), streams_(streams)
+                               const PlaybackVoices* previous, bool live)
+    : mixer_(std::move(mixer)), kit_(std::move(kit)), streams_(streams), live_(live)
 {
     pools_.reserve(kit_.size());
     for (size_t i = 0; i < kit_.size(); ++i) {
@@ -42,7 +42,7 @@ std::shared_ptr<MixerBuffer> PlaybackVoices::voiceFor(size_t sound, int64_t fram
     if (free == voices.end() && voices.size() < kVoicesPerSound) {
         // Made at the hit's own frame, so the mixer takes it up before the
         // hit, whatever it is doing now.
-        const FrameScope at(frame);
+        const FrameScope at(frame, live_ ? FrameScope::Queue::Live : FrameScope::Queue::Playback);
         if (auto made = mixer_->duplicate(kit_[sound].sound)) {
             voices.push_back(std::move(made));
             return voices.back();
@@ -72,7 +72,7 @@ void PlaybackVoices::playKit(const music::Hit& hit, int64_t frame) const
     const auto voice = voiceFor(sound, frame);
     if (!voice)
         return;
-    const FrameScope at(frame);
+    const FrameScope at(frame, live_ ? FrameScope::Queue::Live : FrameScope::Queue::Playback);
     voice->stop();
     voice->setCurrentPosition(0);
     voice->setFrequency(kit_[sound].frequency);
@@ -89,7 +89,7 @@ void PlaybackVoices::playSlot(int slot, int64_t frame, std::vector<std::string>&
     if (!stream)
         return;
     try {
-        const FrameScope at(frame);
+        const FrameScope at(frame, live_ ? FrameScope::Queue::Live : FrameScope::Queue::Playback);
         stream->SetPosition(0);
         stream->Play();
     } catch (const std::exception& error) {

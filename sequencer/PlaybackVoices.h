@@ -36,8 +36,10 @@ public:
     };
     using Slots = std::array<TAudioStream*, kSlots + 1>; // 1 .. 32
 
+    // live: the hits go to the mixer's live queue (FrameScope), as pads
+    // played a moment ahead do.
     PlaybackVoices(std::shared_ptr<SoundMixer> mixer, std::vector<KitSound> kit, const Slots& streams,
-                   const PlaybackVoices* previous);
+                   const PlaybackVoices* previous, bool live = false);
     ~PlaybackVoices();
     PlaybackVoices(const PlaybackVoices&) = delete;
     PlaybackVoices& operator=(const PlaybackVoices&) = delete;
@@ -66,6 +68,7 @@ private:
     std::vector<KitSound> kit_;
     Slots streams_;
     std::vector<std::shared_ptr<Pool>> pools_;
+    bool live_ = false;
 };
 
 } // namespace dt

@@ -14,8 +14,10 @@
 #include "music/Timeline.h"
 #include "sequencer/CellSound.h"
 #include "sequencer/EditHistory.h"
+#include "sequencer/MidiRecording.h"
 #include "sequencer/PatternGridModel.h"
 #include "sequencer/PlaybackTransport.h"
+#include "sequencer/PlaybackVoices.h"
 #include "sound/WaveCollection.h"
 
 #include <QPoint>
@@ -173,6 +175,26 @@ public:
     // from its start.
     void PlayCell(const std::string& text);
     void PlaySampleSlot(int slot);
+    // Edit > "Record from MIDI" and "Follow transport" (MidiRecording.cpp).
+    bool RecordFromMidi = false;
+    bool FollowTransport = false;
+    void RecordFromMidi1Click() { RecordFromMidi = !RecordFromMidi; }
+    void FollowTransport1Click() { FollowTransport = !FollowTransport; }
+    // A pad's note, played at the mixer's output frame: while a pattern
+    // plays with Record from MIDI on, it is written into the grid too.  A
+    // take, from Play to Stop, is one undo step.
+    void RecordPad(int64_t frame, const std::string& text);
+    // Other gear started (MIDI Start or Continue, JACK transport rolling) or
+    // stopped: with Follow transport on, the pattern plays (the play list
+    // when it has the focus) or stops.
+    void FollowStart();
+    void FollowStop();
+    // Voices for the MIDI input's pads, on the mixer's live queue: previous
+    // again while the kit and the slots are the same.
+    std::shared_ptr<const PlaybackVoices> PadVoices(std::shared_ptr<const PlaybackVoices> previous) const;
+    // Whether the play list has the keyboard focus in the window; the view
+    // says.
+    std::function<bool()> playListFocused;
     // Both kinds of playback are played by the transport, ahead of the
     // output; DXTimer2Timer and DXTimer1Timer follow the steps it reports
     // sounded (the cursor, labels, tempo box, end of playback, messages),
@@ -312,10 +334,14 @@ private:
     void StartTransport(PlaybackKind kind, int firstIntervalMs, music::Timeline timeline);
     // Makes the voices again when the kit or the slots changed; true then.
     bool RefreshPlaybackVoices();
+    void PlaybackSoundsNow(std::vector<PlaybackVoices::KitSound>& kit, PlaybackVoices::Slots& streams) const;
     std::shared_ptr<const PlaybackTransport::PatternNow> PatternNow() const;
     std::shared_ptr<const PlaybackTransport::PlayListNow> PlayListNow() const;
     void PlaybackModelChanged();
     void FollowSounded(PlaybackTransport::Sounded step);
+    MidiTake take_;
+    void WriteTakeNotes(const std::vector<MidiTake::Placed>& placed);
+    void EndTake();
     std::shared_ptr<SoundMixer> PlaybackMixer() const;
     // A followed step's cell: a kit cell leaves its level's volume on the
     // kit sound; a failure (a sound not found or not made, a level that is

@@ -24,6 +24,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QPainter>
+#include <QPointer>
 #include <QPolygon>
 #include <QProgressBar>
 #include <QRegion>
@@ -169,6 +170,10 @@ void SequenceView::buildLists()
         s.SongList.setItemIndex(playList->row(item));
         guarded(dialogs, [&s] { s.SongListMouseDown(); });
     });
+    // The window's focus stays where it was while another program is used.
+    s.playListFocused = [view = QPointer<SequenceView>(this), playList] {
+        return view && view->focusWidget() == playList;
+    };
 
     auto* up = new QToolButton(this);
     up->setObjectName("UpDown1Up");
@@ -328,14 +333,21 @@ void SequenceView::buildMenus()
     addItem(menus_[1], "Clear List", [&s] { s.BitBtn10Click(); });
     addItem(menus_[1], "Insert instrument", [&s] { s.Insertinstrument1Click(); });
     menus_[1]->addSeparator();
+    QAction* record = addItem(menus_[1], "Record from MIDI", [&s] { s.RecordFromMidi1Click(); });
+    QAction* follow = addItem(menus_[1], "Follow transport", [&s] { s.FollowTransport1Click(); });
+    record->setCheckable(true);
+    follow->setCheckable(true);
+    menus_[1]->addSeparator();
     QAction* undo = addItem(menus_[1], "Undo", [&s] { s.UndoClick(); }, {QKeySequence(Qt::CTRL | Qt::Key_Z)});
     QAction* redo = addItem(menus_[1], "Redo", [&s] { s.RedoClick(); },
                             {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     // Greyed in the open menu when there is nothing to take back; the keys
     // always work (with nothing to undo they do nothing).
-    connect(menus_[1], &QMenu::aboutToShow, this, [undo, redo, &s] {
+    connect(menus_[1], &QMenu::aboutToShow, this, [undo, redo, record, follow, &s] {
         undo->setEnabled(s.History.canUndo());
         redo->setEnabled(s.History.canRedo());
+        record->setChecked(s.RecordFromMidi);
+        follow->setChecked(s.FollowTransport);
     });
     connect(menus_[1], &QMenu::aboutToHide, this, [undo, redo] {
         undo->setEnabled(true);

@@ -4,6 +4,7 @@
 
 #include <jack/jack.h>
 #include <jack/midiport.h>
+#include <jack/thread.h>
 
 #include <algorithm>
 #include <cstring>
@@ -129,9 +130,14 @@ int JackOutput::process(uint32_t frames, void* self)
     auto* output = static_cast<JackOutput*>(self);
     auto* left = static_cast<float*>(jack_port_get_buffer(asPort(output->audioPorts_[0]), frames));
     auto* right = static_cast<float*>(jack_port_get_buffer(asPort(output->audioPorts_[1]), frames));
-    output->readMidiIn(frames);
+    const bool pulling = output->running_.load(std::memory_order_acquire) && output->mixer_;
+    const int64_t mixerStart = pulling ? static_cast<int64_t>(output->mixer_->framesRendered()) : -1;
+    if (pulling)
+        output->serverAhead_.store(static_cast<int64_t>(jack_last_frame_time(asClient(output->client_))) - mixerStart,
+                                   std::memory_order_release);
+    output->readMidiIn(frames, mixerStart);
     output->writeMidiOut(frames);
-    if (!output->running_.load(std::memory_order_acquire) || !output->mixer_) {
+    if (!pulling) {
         std::fill(left, left + frames, 0.0f);
         std::fill(right, right + frames, 0.0f);
         return 0;
@@ -150,11 +156,13 @@ int JackOutput::process(uint32_t frames, void* self)
     return 0;
 }
 
-void JackOutput::readMidiIn(uint32_t frames)
+void JackOutput::readMidiIn(uint32_t frames, int64_t mixerStart)
 {
     void* buffer = jack_port_get_buffer(asPort(midiIn_), frames);
     const jack_nframes_t cycleStart = jack_last_frame_time(asClient(client_));
     const uint32_t count = jack_midi_get_event_count(buffer);
+    if (count == 0)
+        return;
     for (uint32_t k = 0; k < count; ++k) {
         jack_midi_event_t in;
         if (jack_midi_event_get(&in, buffer, k) != 0 || in.size == 0 || in.size > 3)
@@ -165,8 +173,11 @@ void JackOutput::readMidiIn(uint32_t frames)
         event.size = static_cast<uint8_t>(in.size);
         event.frame = cycleStart + in.time;
         event.timeNs = steadyNs(jack_frames_to_time(asClient(client_), cycleStart + in.time));
+        event.mixerFrame = mixerStart < 0 ? -1 : mixerStart + in.time;
         midiInEvents_.push(std::move(event));
     }
+    // The pads' thread wakes now, not at its next look.
+    midiInCame_.release();
 }
 
 int64_t JackOutput::steadyNs(uint64_t serverMicros)
@@ -177,6 +188,19 @@ int64_t JackOutput::steadyNs(uint64_t serverMicros)
     clock_gettime(CLOCK_MONOTONIC_RAW, &raw);
     const auto ns = [](const timespec& t) { return int64_t(t.tv_sec) * kNsPerSecond + t.tv_nsec; };
     return static_cast<int64_t>(serverMicros) * kNsPerMicrosecond + (ns(steady) - ns(raw));
+}
+
+bool JackOutput::raiseBelowProcess(std::thread& thread) const
+{
+    if (!client_)
+        return false;
+    const int priority = jack_client_real_time_priority(asClient(client_));
+    return priority > 1 && jack_acquire_real_time_scheduling(thread.native_handle(), priority - 1) == 0;
+}
+
+bool JackOutput::transportRolling() const
+{
+    return client_ && jack_transport_query(asClient(client_), nullptr) == JackTransportRolling;
 }
 
 uint64_t JackOutput::frameNow() const

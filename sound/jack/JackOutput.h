@@ -5,9 +5,12 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <semaphore>
 #include <string>
+#include <thread>
 
 namespace dt {
 
@@ -35,6 +38,9 @@ public:
         // the steady clock, which a mixer stamp takes.
         uint64_t frame = 0;
         int64_t timeNs = 0;
+        // The mixer's output frame (as framesRendered() counts) that plays
+        // at the event's frame, for a FrameScope; -1 while no mixer plays.
+        int64_t mixerFrame = -1;
     };
 
     JackOutput();
@@ -62,10 +68,28 @@ public:
     bool lost() const { return lost_.load(std::memory_order_acquire); }
     std::string lostReason() const;
     uint64_t periodsPlayed() const { return periods_.load(std::memory_order_relaxed); }
+    // The server's frame minus the mixer's output frame, as the last period
+    // pulled them: a mixer frame plus this is the server frame it plays at
+    // (JACK's 32-bit count, widened as frameNow() gives it).  It moves only
+    // when the server skips frames (an overrun) or another output pulled
+    // the mixer in between.
+    int64_t serverFramesAhead() const { return serverAhead_.load(std::memory_order_acquire); }
     // The oldest MIDI input event not taken yet; one thread takes them.
     // Longer messages (system exclusive) are left out, and so are events
     // that came while kMidiInCapacity were waiting.
     bool takeMidiIn(MidiInEvent& event) { return midiInEvents_.pop(event); }
+    // Waits until a period brought MIDI input events (some may have been
+    // taken already) or the time is up.
+    bool waitMidiIn(std::chrono::milliseconds timeout) { return midiInCame_.try_acquire_for(timeout); }
+    // Ends a wait at once.
+    void wakeMidiInWaiter() { midiInCame_.release(); }
+    // Gives a thread real-time scheduling just below the server's process
+    // thread, when the server runs real-time and the system lets the user
+    // (JACK's users, as a rule); false otherwise, and the thread runs on as
+    // it was.
+    bool raiseBelowProcess(std::thread& thread) const;
+    // Whether the server's transport rolls now.
+    bool transportRolling() const;
 
     // The MIDI output, for one thread that schedules ahead in the server's
     // frames (frameNow() and on), in frame order: each call is carried out
@@ -110,7 +134,7 @@ private:
         double framesPerStep = 0.0;
     };
 
-    void readMidiIn(uint32_t frames);
+    void readMidiIn(uint32_t frames, int64_t mixerStart);
     void writeMidiOut(uint32_t frames);
     bool send(MidiOutCall&& call);
 
@@ -125,8 +149,10 @@ private:
     std::atomic<bool> lost_{false};
     std::atomic<bool> running_{false};
     std::atomic<uint64_t> periods_{0};
+    std::atomic<int64_t> serverAhead_{0};
     std::array<char, kReasonBytes> reason_{};
     mixer_detail::SpscRing<MidiInEvent> midiInEvents_{kMidiInCapacity};
+    std::counting_semaphore<> midiInCame_{0};
     mixer_detail::SpscRing<MidiOutCall> midiOutCalls_{kMidiOutCapacity};
     // A call taken from the ring whose frame lies in a later period.
     MidiOutCall heldCall_;

@@ -162,6 +162,7 @@ namespace {
 
 thread_local int64_t stampOverride = 0;
 thread_local int64_t frameOverrideAt = -1;
+thread_local FrameScope::Queue frameQueueAt = FrameScope::Queue::Playback;
 
 } // namespace
 
@@ -173,6 +174,11 @@ int64_t stampOverrideNs()
 int64_t frameOverride()
 {
     return frameOverrideAt;
+}
+
+bool frameOverrideLive()
+{
+    return frameQueueAt == FrameScope::Queue::Live;
 }
 
 } // namespace mixer_detail
@@ -189,14 +195,17 @@ StampScope::~StampScope()
     mixer_detail::stampOverride = previous_;
 }
 
-FrameScope::FrameScope(int64_t frame) : previous_(mixer_detail::frameOverrideAt)
+FrameScope::FrameScope(int64_t frame, Queue queue)
+    : previous_(mixer_detail::frameOverrideAt), previousQueue_(mixer_detail::frameQueueAt)
 {
     mixer_detail::frameOverrideAt = std::max<int64_t>(frame, 0);
+    mixer_detail::frameQueueAt = queue;
 }
 
 FrameScope::~FrameScope()
 {
     mixer_detail::frameOverrideAt = previous_;
+    mixer_detail::frameQueueAt = previousQueue_;
 }
 
 bool SoundMixer::supports(const PcmFormat& format)

@@ -58,16 +58,21 @@ private:
 // made; one whose frame has already been mixed happens at once and, for a
 // play, counts as a late start.  The transport plays a step's hits this
 // way, decided ahead of the output, so the wall clock places none of them.
-// Calls placed at frames must come in frame order.
+// Calls placed at frames must come in frame order within their queue: the
+// live queue takes plays placed a short, constant delay after a note came
+// in (a pad), which would otherwise wait behind steps that playback placed
+// further ahead.
 class FrameScope {
 public:
-    explicit FrameScope(int64_t frame);
+    enum class Queue : uint8_t { Playback, Live };
+    explicit FrameScope(int64_t frame, Queue queue = Queue::Playback);
     ~FrameScope();
     FrameScope(const FrameScope&) = delete;
     FrameScope& operator=(const FrameScope&) = delete;
 
 private:
     int64_t previous_;
+    Queue previousQueue_;
 };
 
 class SoundMixer {
@@ -123,8 +128,8 @@ public:
     void wakePullWaiters();
     // Plays that came too late for their frame and started at once.
     uint64_t lateStarts() const;
-    // Takes back the plays placed at frames (FrameScope) that have not
-    // sounded yet; everything else stays queued.
+    // Takes back the plays placed at frames (FrameScope, playback's queue)
+    // that have not sounded yet; everything else stays queued.
     void cancelPlacedPlays();
     uint32_t latencyFrames() const;
     uint32_t outputRate() const;

@@ -128,6 +128,7 @@ MixerCore::MixerCore(MixClock clock, uint32_t latencyFrames, uint32_t outputRate
       outputRate_(outputRate),
       commands_(kCommandCapacity),
       placed_(kCommandCapacity),
+      placedLive_(kCommandCapacity),
       // Only releases hand data back and each comes from one command, so
       // this can never fill while commands are being taken.
       returns_(kCommandCapacity),
@@ -218,14 +219,15 @@ uint64_t MixerCore::submit(Command&& command)
         return 0;
     const int64_t frame = frameOverride();
     if (frame >= 0) {
-        if (placed_.full())
+        SpscRing<Command>& placed = frameOverrideLive() ? placedLive_ : placed_;
+        if (placed.full())
             return 0;
         command.seq = ++nextSeq_;
         command.stampNs = nowNs();
         command.targetKnown = true;
         command.target = frame;
         const uint64_t seq = command.seq;
-        placed_.push(std::move(command));
+        placed.push(std::move(command));
         return seq;
     }
     command.seq = ++nextSeq_;
@@ -296,9 +298,16 @@ void MixerCore::renderBlock(int16_t* out, uint32_t frames)
             stamped->targetKnown = true;
             lastTarget_ = stamped->target;
         }
-        // The two queues each come in frame order; the earlier front goes
-        // first, a stamped call before a placed one of the same frame.
+        // The queues each come in frame order; the earlier front goes first,
+        // a stamped call before a placed one of the same frame, playback's
+        // before a live one.
+        Command* live = placedLive_.front();
+        SpscRing<Command>* placedQueue = &placed_;
         Command* placed = placed_.front();
+        if (live && (!placed || live->target < placed->target)) {
+            placedQueue = &placedLive_;
+            placed = live;
+        }
         bool takePlaced = placed && (!stamped || placed->target < stamped->target);
         const int64_t target = takePlaced ? placed->target : (stamped ? stamped->target : 0);
         // Calls on one voice keep the order they were made in: a stamped one
@@ -309,7 +318,7 @@ void MixerCore::renderBlock(int16_t* out, uint32_t frames)
         Command* command = takePlaced ? placed : stamped;
         if (!command)
             break;
-        if (takePlaced && command->kind == CommandKind::Play
+        if (takePlaced && placedQueue == &placed_ && command->kind == CommandKind::Play
             && command->seq <= cancelledPlays_.load(std::memory_order_acquire)) {
             forgetPlay(*command);
             placed_.pop();
@@ -327,7 +336,7 @@ void MixerCore::renderBlock(int16_t* out, uint32_t frames)
         if (!apply(*command))
             break;
         if (takePlaced)
-            placed_.pop();
+            placedQueue->pop();
         else
             commands_.pop();
     }

@@ -83,6 +83,8 @@ struct Voice {
 int64_t stampOverrideNs();
 // The frame of the FrameScope alive on the calling thread, -1 for none.
 int64_t frameOverride();
+// Whether that scope places its calls in the live queue.
+bool frameOverrideLive();
 
 class MixerCore {
 public:
@@ -108,8 +110,8 @@ public:
     // of its own, so that it waits for its frame without holding up the
     // stamped calls behind it.
     uint64_t submit(Command&& command);
-    // Takes back every play placed at a frame so far that has not sounded
-    // yet: Stop pressed while steps wait in the queue.
+    // Takes back every play placed at a frame so far in playback's queue
+    // that has not sounded yet: Stop pressed while steps wait in the queue.
     void cancelPlacedPlays() { cancelledPlays_.store(nextSeq_, std::memory_order_release); }
     const VoiceReport& report(uint32_t slot) const { return reports_[slot]; }
     std::vector<MixerBuffer*> liveBuffers() const;
@@ -161,6 +163,7 @@ private:
 
     SpscRing<Command> commands_;
     SpscRing<Command> placed_;
+    SpscRing<Command> placedLive_;
     SpscRing<std::shared_ptr<const SoundData>> returns_;
     std::unique_ptr<VoiceReport[]> reports_;
 

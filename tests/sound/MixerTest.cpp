@@ -111,5 +111,34 @@ TEST(FrameScope, APlacedCallDoesNotHoldUpTheStampedOnes)
     EXPECT_EQ(rig.onset(heard + 64), 20000);
 }
 
+// A pad's play, placed a short delay ahead, starts at its frame although
+// playback placed a step further ahead before it; Stop takes back the
+// step, not the pad.
+TEST(FrameScope, ALivePlayDoesNotWaitBehindPlaybacksSteps)
+{
+    for (const bool stopped : {false, true}) {
+        SCOPED_TRACE(stopped ? "Stop pressed" : "playing on");
+        MixerRig rig;
+        auto step = makeConstant(rig.mixer, 64, -16384);
+        auto pad = makeBuffer(rig.mixer, PcmFormat::make(44100, 16, 1), click());
+        rig.pull(1024);
+        {
+            const FrameScope at(20000);
+            step->play(false);
+        }
+        {
+            const FrameScope at(5000, FrameScope::Queue::Live);
+            pad->play(false);
+        }
+        if (stopped)
+            rig.mixer.cancelPlacedPlays();
+        rig.pullUntil(30000);
+        EXPECT_EQ(rig.onset(), 5000);
+        EXPECT_GT(rig.left(5000), 0) << "the pad";
+        EXPECT_EQ(rig.onset(5000 + 64), stopped ? -1 : 20000);
+        EXPECT_EQ(rig.mixer.lateStarts(), 0u);
+    }
+}
+
 } // namespace
 } // namespace dt::test
