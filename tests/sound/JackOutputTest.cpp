@@ -280,7 +280,7 @@ TEST_F(JackOutputOnServer, NotesAndClockGoOutOnTheFramesTheirMixerFramesPlay)
     const auto heard = recorder.heard();
     ASSERT_EQ(heard.size(), std::size(expected));
     for (size_t k = 0; k < heard.size(); ++k) {
-        EXPECT_EQ(heard[k].frame - server, expected[k].frame) << "message " << k;
+        EXPECT_EQ(heard[k].serverFrame - server, expected[k].frame) << "message " << k;
         EXPECT_EQ(heard[k].bytes, expected[k].bytes) << "message " << k;
     }
 }

@@ -31,7 +31,9 @@ JackRecorder::~JackRecorder()
 int JackRecorder::process(jack_nframes_t frames, void* self)
 {
     auto* recorder = static_cast<JackRecorder*>(self);
-    const jack_nframes_t start = jack_last_frame_time(recorder->client_);
+    const uint64_t start = recorder->counted_;
+    recorder->counted_ += frames;
+    const jack_nframes_t serverStart = jack_last_frame_time(recorder->client_);
     void* midi = jack_port_get_buffer(recorder->midiIn_, frames);
     std::lock_guard lock(recorder->mutex_);
     const uint32_t count = jack_midi_get_event_count(midi);
@@ -39,7 +41,8 @@ int JackRecorder::process(jack_nframes_t frames, void* self)
         jack_midi_event_t event;
         if (jack_midi_event_get(&event, midi, k) != 0)
             continue;
-        recorder->heard_.push_back({start + uint64_t(event.time), {event.buffer, event.buffer + event.size}});
+        recorder->heard_.push_back(
+            {start + event.time, {event.buffer, event.buffer + event.size}, serverStart + uint64_t(event.time)});
     }
     if (recorder->audioIn_) {
         const auto* samples = static_cast<const float*>(jack_port_get_buffer(recorder->audioIn_, frames));
@@ -49,10 +52,11 @@ int JackRecorder::process(jack_nframes_t frames, void* self)
                 continue;
             }
             if (recorder->silentFor_ >= kSilentRun)
-                recorder->onsets_.push_back(start + uint64_t(k));
+                recorder->onsets_.push_back(start + k);
             recorder->silentFor_ = 0;
         }
     }
+    recorder->seen_.store(recorder->counted_);
     return 0;
 }
 

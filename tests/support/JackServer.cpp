@@ -48,8 +48,11 @@ JackServer::JackServer() : name_("drumtide-test-" + std::to_string(getpid()))
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
-        const char* args[] = {"jackd", "--no-realtime", "-n", name_.c_str(),  "-d",   "dummy",
-                              "-r",    rate.c_str(),    "-p", period.c_str(), nullptr};
+        // Synchronous: each period waits for every client, so a loaded
+        // machine delays the periods and never hands a client's reader a
+        // buffer the client has not written yet.
+        const char* args[] = {"jackd", "--no-realtime", "--sync", "-n",           name_.c_str(), "-d", "dummy",
+                              "-r",    rate.c_str(),    "-p",     period.c_str(), nullptr};
         execvp("jackd", const_cast<char* const*>(args));
         _exit(127);
     }
