@@ -303,5 +303,25 @@ TEST_F(PlaybackMidiOut, APreviewSendsItsNoteAndAKitChangeSendsAllNotesOff)
     EXPECT_EQ(heard[2].frame - heard[1].frame, 2400u);
 }
 
+// Closing the program while a pattern plays: Stop, the notes that sound
+// ended, All Notes Off, before the client goes.
+TEST_F(PlaybackMidiOut, LeavingTheProgramWhilePlayingLeavesNothingSounding)
+{
+    kickOnEveryStep();
+    s->ToolButton3Click(); // repeat
+    s->BitBtn3Click();
+    // Leaves while the step's note sounds.
+    ASSERT_TRUE(waitFor([&] {
+        const auto heard = recorder->heard();
+        return notesSoFar() >= 3 && heard.back().bytes[0] == kNoteOnTen;
+    }));
+    program.reset();
+    const auto heard = recorder->heard();
+    const auto stops = framesOf(heard, kStop);
+    ASSERT_EQ(stops.size(), 1u);
+    expectNoNoteLeftSounding(heard, stops[0]);
+    EXPECT_EQ(heard.back().bytes, (std::vector<uint8_t>{0xB9, 123, 0})) << "All Notes Off comes last";
+}
+
 } // namespace
 } // namespace dt
