@@ -116,9 +116,11 @@ void TSequence::PreviewKitSound(int index, const std::function<void()>& play)
     Transport->setMidiOut(out);
     // The sound plays at the volume it has now: its note takes the level
     // that volume stands for.
-    int level = 1;
+    constexpr int kLoudest = 1;
+    constexpr int kQuietest = 9;
+    int level = kLoudest;
     const int volume = DXWaveList1.Items().Find(ComboBox1.item(index)).Volume();
-    for (int l = 1; l <= 9; ++l)
+    for (int l = kLoudest; l <= kQuietest; ++l)
         if (levelVolume(l) == volume)
             level = l;
     const PlaybackTransport::PreviewNote note{static_cast<uint8_t>(drumNoteOf(index, ComboBox1.items(), KitLastIndex)),
