@@ -110,9 +110,6 @@ protected:
     {
         if (!server.running())
             GTEST_SKIP() << "no JACK server for this test: " << server.whyNot();
-#if defined(__SANITIZE_THREAD__)
-        GTEST_SKIP() << "MIDI through the server is not checked under ThreadSanitizer";
-#endif
         SoundPlatform::useDevice();
         folder.write("AudioMidi.dat", "output=jack\r\nconnect=no\r\n");
         program = std::make_unique<Program>(dialogs, 1024, 768);
@@ -151,10 +148,7 @@ protected:
             << "no Stop; " << recorder->heard().size() << " messages, JACK "
             << (program->forms.AudioMidi->jackPlaying() ? "plays" : "gone") << ", message: " << dialogs.lastError();
     }
-    size_t notesSoFar()
-    {
-        return framesOf(recorder->heard(), kNoteOnTen).size();
-    }
+    size_t notesSoFar() { return framesOf(recorder->heard(), kNoteOnTen).size(); }
     void kickOnEveryStep()
     {
         for (int row = 2; row <= 65; ++row)

@@ -165,15 +165,6 @@ protected:
     JackServer server_;
 };
 
-// Under ThreadSanitizer no MIDI event crosses the server between two of
-// this process's clients within the test's 20 seconds, while audio does;
-// the plain and AddressSanitizer builds run these tests.
-#if defined(__SANITIZE_THREAD__)
-#define SKIP_MIDI_UNDER_TSAN() GTEST_SKIP() << "MIDI through the server is not checked under ThreadSanitizer"
-#else
-#define SKIP_MIDI_UNDER_TSAN() (void)0
-#endif
-
 TEST_F(JackOutputOnServer, PlaysTheMixerAtTheServersRateThroughItsPorts)
 {
     JackOutput output;
@@ -203,7 +194,6 @@ TEST_F(JackOutputOnServer, PlaysTheMixerAtTheServersRateThroughItsPorts)
 // clock, which is what a pad's sound is stamped with.
 TEST_F(JackOutputOnServer, MidiInputKeepsEachEventsFrame)
 {
-    SKIP_MIDI_UNDER_TSAN();
     JackOutput output;
     ASSERT_TRUE(output.open()) << output.errorText();
     auto mixer = std::make_shared<SoundMixer>(MixClock{}, SoundMixer::kDefaultLatencyFrames, output.sampleRate());
@@ -247,7 +237,6 @@ TEST_F(JackOutputOnServer, MidiInputKeepsEachEventsFrame)
 // period they fall in.
 TEST_F(JackOutputOnServer, NotesAndClockGoOutOnTheFramesTheirMixerFramesPlay)
 {
-    SKIP_MIDI_UNDER_TSAN();
     JackOutput output;
     ASSERT_TRUE(output.open()) << output.errorText();
     auto mixer = std::make_shared<SoundMixer>(MixClock{}, SoundMixer::kDefaultLatencyFrames, output.sampleRate());

@@ -48,9 +48,11 @@ JackServer::JackServer() : name_("drumtide-test-" + std::to_string(getpid()))
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
-        // Synchronous: each period waits for every client, so a loaded
-        // machine delays the periods and never hands a client's reader a
-        // buffer the client has not written yet.
+        // Synchronous: each period waits for every client.  In JACK's
+        // asynchronous mode a client that finishes late (on a loaded
+        // machine, or slowed by ThreadSanitizer) has its period read before
+        // it is written: its MIDI events of that period are lost and its
+        // frames no longer line up with its readers'.
         const char* args[] = {"jackd", "--no-realtime", "--sync", "-n",           name_.c_str(), "-d", "dummy",
                               "-r",    rate.c_str(),    "-p",     period.c_str(), nullptr};
         execvp("jackd", const_cast<char* const*>(args));

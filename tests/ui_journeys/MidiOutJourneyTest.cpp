@@ -74,9 +74,6 @@ protected:
     {
         if (!server.running())
             GTEST_SKIP() << "no JACK server for this journey: " << server.whyNot();
-#if defined(__SANITIZE_THREAD__)
-        GTEST_SKIP() << "MIDI through the server is not checked under ThreadSanitizer";
-#endif
         Journey::SetUp();
         ASSERT_TRUE(program.forms.AudioMidi->jackPlaying()) << dialogs.lastError();
         recorder = std::make_unique<test::JackRecorder>("Drumtide:midi_out", "Drumtide:out_left");
