@@ -148,8 +148,8 @@ int JackOutput::process(uint32_t frames, void* self)
         const uint32_t chunk = std::min(frames - done, kChunkFrames);
         output->mixer_->render(scratch, chunk);
         for (uint32_t k = 0; k < chunk; ++k) {
-            left[done + k] = static_cast<float>(scratch[2 * k]) * kSampleScale;
-            right[done + k] = static_cast<float>(scratch[2 * k + 1]) * kSampleScale;
+            left[done + k] = static_cast<float>(scratch[2 * size_t(k)]) * kSampleScale;
+            right[done + k] = static_cast<float>(scratch[2 * size_t(k) + 1]) * kSampleScale;
         }
         done += chunk;
     }
@@ -208,7 +208,7 @@ int64_t JackOutput::mixerFrameOf(uint64_t serverFrame) const
 bool JackOutput::send(MidiOutCall call)
 {
     call.seq = nextSeq_++;
-    return midiOutCalls_.push(std::move(call));
+    return midiOutCalls_.push(MidiOutCall(call));
 }
 
 void JackOutput::hit(int64_t frame, uint8_t note, uint8_t velocity)
