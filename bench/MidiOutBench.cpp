@@ -105,7 +105,8 @@ uint64_t distance(uint64_t a, uint64_t b)
     return a > b ? a - b : b - a;
 }
 
-void reportTiming(const std::vector<Heard>& heard, const std::vector<uint64_t>& onsets, int seconds)
+void reportTiming(const std::vector<Heard>& heard, const std::vector<uint64_t>& onsets, int seconds,
+                  uint64_t lateStarts)
 {
     const auto notes = framesOf(heard, NoteOnTen);
     const auto ticks = framesOf(heard, Clock);
@@ -124,8 +125,10 @@ void reportTiming(const std::vector<Heard>& heard, const std::vector<uint64_t>& 
     const auto nominal = [](size_t k) { return k % (2 * Steps) < Steps ? Step120 : Step60; };
     uint64_t gapOff = 0;
     uint64_t gapOffSound = 0;
+    size_t gapsOff = 0;
     for (size_t k = 1; k < notes.size(); ++k) {
         gapOff = std::max(gapOff, distance(notes[k] - notes[k - 1], nominal(k - 1)));
+        gapsOff += notes[k] - notes[k - 1] != nominal(k - 1) ? 1 : 0;
         if (k < onsets.size())
             gapOffSound = std::max(gapOffSound, distance(onsets[k] - onsets[k - 1], nominal(k - 1)));
     }
@@ -148,10 +151,16 @@ void reportTiming(const std::vector<Heard>& heard, const std::vector<uint64_t>& 
     std::printf("  note-on against its sound's onset on the audio port: largest %llu frames%s\n",
                 static_cast<unsigned long long>(noteToSound),
                 notes.size() == onsets.size() ? "" : " (the counts differ)");
-    std::printf("  step gaps against the tempo: notes largest %llu frames, sounds largest %llu frames\n",
-                static_cast<unsigned long long>(gapOff), static_cast<unsigned long long>(gapOffSound));
+    std::printf("  step gaps against the tempo: notes largest %llu frames, sounds largest %llu frames;"
+                " gaps off: %zu of %zu\n",
+                static_cast<unsigned long long>(gapOff), static_cast<unsigned long long>(gapOffSound), gapsOff,
+                notes.size() - 1);
     std::printf("  clock ticks against their frames: largest %llu frames; steps without six ticks: %zu\n",
                 static_cast<unsigned long long>(tickOff), tickCountOff);
+    // A step the transport's thread decided after its frame had been mixed
+    // (the thread kept from running longer than its look-ahead) sounds at
+    // once, and its note with it.
+    std::printf("  hits the mixer started late: %llu\n", static_cast<unsigned long long>(lateStarts));
 }
 
 } // namespace
@@ -196,11 +205,13 @@ int main(int argc, char** argv)
             std::printf("  the recorder could not connect\n");
             return;
         }
+        const uint64_t lateBefore = dt::SoundPlatform::mixer()->lateStarts();
         s.BitBtn12Click();
         runEventLoopFor(1000 * seconds);
         s.BitBtn4Click();
         runEventLoopFor(500);
-        reportTiming(recorder.heard(), recorder.onsets(), seconds);
+        reportTiming(recorder.heard(), recorder.onsets(), seconds,
+                     dt::SoundPlatform::mixer()->lateStarts() - lateBefore);
     });
     return 0;
 }
