@@ -31,13 +31,14 @@ constexpr std::chrono::milliseconds kLastNotesWait{200};
 
 } // namespace
 
-TAudioMidi::TAudioMidi(Forms& forms_, QObject* parent) : TForm(forms_, "Audio and MIDI", 340, 190, false, parent)
+TAudioMidi::TAudioMidi(Forms& forms_, QObject* parent) : TForm(forms_, "Audio and MIDI", 340, 216, false, parent)
 {
     centreOnScreen(window, forms.screenWidth, forms.screenHeight);
     DefaultOutput.setCaption("System default output");
     JackOutputItem.setCaption("JACK (client Drumtide)");
     ConnectSystem.setCaption("Connect to the system's playback ports");
     ChannelLabel.setCaption("MIDI input channel (all, 1-16)");
+    OutChannelLabel.setCaption("MIDI output channel (1-16)");
     OkButton.setCaption("OK");
     watch_.setInterval(kWatchMs);
     connect(&watch_, &QTimer::timeout, this, [this] { watchJack(); });
@@ -75,6 +76,7 @@ void TAudioMidi::showSettings()
     JackOutputItem.setChecked(settings_.jack);
     ConnectSystem.setChecked(settings_.connectToSystem);
     Channel.setText(channelText(settings_.padChannel));
+    OutChannel.setText(channelText(settings_.outChannel));
     if (jack_)
         Status.setCaption("Playing through JACK as " + jack_->clientName() + ", " + std::to_string(jack_->sampleRate())
                           + " Hz, " + std::to_string(jack_->periodFrames()) + " frames a period");
@@ -106,10 +108,18 @@ void TAudioMidi::OkButtonClick()
         dialogs().showError("'" + Channel.text() + "' is not a MIDI channel: type all, or 1 to 16");
         return;
     }
+    const int outChannel = channelFromText(OutChannel.text());
+    if (outChannel <= 0) {
+        dialogs().showError("'" + OutChannel.text() + "' is not a MIDI output channel: type 1 to 16");
+        return;
+    }
     settings_.jack = JackOutputItem.checked();
     settings_.connectToSystem = ConnectSystem.checked();
     settings_.padChannel = channel;
+    settings_.outChannel = outChannel;
     writeAudioSettings(settingsPath(), settings_);
+    if (jack_)
+        jack_->setMidiChannel(outChannel);
     if (!settings_.jack)
         stopJack();
     apply();
@@ -123,9 +133,15 @@ void TAudioMidi::apply()
     showSettings();
 }
 
+MidiOutPort* TAudioMidi::midiOut() const
+{
+    return jack_.get();
+}
+
 bool TAudioMidi::startJack()
 {
     auto client = std::make_unique<JackOutput>();
+    client->setMidiChannel(settings_.outChannel);
     if (!client->open()) {
         dialogs().showError("No JACK server answers: Drumtide plays through the system's default output");
         return false;
@@ -153,6 +169,8 @@ bool TAudioMidi::startJack()
             Qt::QueuedConnection);
     });
     publishPads();
+    if (forms.Sequence)
+        forms.Sequence->SyncMidiOut();
     watch_.start();
     pads_.start();
     return true;
@@ -166,17 +184,20 @@ void TAudioMidi::stopJack()
     pads_.stop();
     padPlayer_.reset();
     padInstruments_.clear();
+    // Playback lets go of the client first: it sends nothing more there.
+    const std::unique_ptr<JackOutput> closing = std::move(jack_);
+    if (forms.Sequence)
+        forms.Sequence->SyncMidiOut();
     // Nothing keeps sounding on the gear the MIDI output drives: the next
     // periods carry the note-offs and All Notes Off out before the client
     // goes.
-    if (!jack_->lost() && jack_->sendAllNotesOff()) {
-        const uint64_t after = jack_->periodsPlayed() + 2;
+    if (!closing->lost() && closing->sendAllNotesOff()) {
+        const uint64_t after = closing->periodsPlayed() + 2;
         const auto giveUp = std::chrono::steady_clock::now() + kLastNotesWait;
-        while (jack_->periodsPlayed() < after && !jack_->lost() && std::chrono::steady_clock::now() < giveUp)
+        while (closing->periodsPlayed() < after && !closing->lost() && std::chrono::steady_clock::now() < giveUp)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    jack_->close();
-    jack_.reset();
+    closing->close();
     SoundPlatform::pullHere();
 }
 

@@ -16,10 +16,12 @@ namespace dt {
 
 class JackOutput;
 class PadPlayer;
+class MidiOutPort;
 
 // The "Audio and MIDI" window (Setup > "Audio and MIDI..."): where the
 // sound goes, the system's default output or the JACK client "Drumtide",
-// and the MIDI input's channel.  It owns the JACK client while one plays.
+// the MIDI input's channel, and the channel of the notes the MIDI output
+// sends.  It owns the JACK client while one plays.
 //
 // Created before the main window, so that a JACK server's rate is the
 // mixer's from the first sound on.  A choice made here is kept in
@@ -46,6 +48,8 @@ public:
     ButtonModel ConnectSystem;  // "Connect to the system's playback ports"
     LabelModel ChannelLabel;    // "MIDI input channel (all, 1-16)"
     EditModel Channel;
+    LabelModel OutChannelLabel; // "MIDI output channel (1-16)"
+    EditModel OutChannel;
     LabelModel Status;
     ButtonModel OkButton; // "OK"
 
@@ -57,6 +61,8 @@ public:
 
     // Whether the JACK client plays the program now.
     bool jackPlaying() const { return jack_ != nullptr; }
+    // The JACK client's MIDI output while one plays, else null.
+    MidiOutPort* midiOut() const;
     const AudioSettings& settings() const { return settings_; }
 
 private:

@@ -49,13 +49,20 @@ AudioMidiView::AudioMidiView(TAudioMidi& form, QWidget* parent) : FormView(form,
     channel->setObjectName("Channel");
     channel->setGeometry(230, 88, 50, 21);
     bindEdit(channel, form.Channel, form.dialogs());
+    auto* outChannelLabel = new QLabel(this);
+    outChannelLabel->setGeometry(16, 118, 200, 16);
+    bindLabel(outChannelLabel, form.OutChannelLabel);
+    auto* outChannel = new QLineEdit(this);
+    outChannel->setObjectName("OutChannel");
+    outChannel->setGeometry(230, 114, 50, 21);
+    bindEdit(outChannel, form.OutChannel, form.dialogs());
     auto* status = new QLabel(this);
     status->setObjectName("Status");
-    status->setGeometry(16, 122, 310, 16);
+    status->setGeometry(16, 148, 310, 16);
     bindLabel(status, form.Status);
     auto* ok = new QPushButton(this);
     ok->setObjectName("OkButton");
-    ok->setGeometry(258, 150, 65, 25);
+    ok->setGeometry(258, 176, 65, 25);
     bindButton(ok, form.OkButton, form.dialogs(), [&form] { form.OkButtonClick(); });
 }
 

@@ -51,6 +51,9 @@ AudioSettings readAudioSettings(const std::string& path)
     const int channel = channelFromText(valueOf(lines, "channel"));
     if (channel >= 0)
         settings.padChannel = channel;
+    const int outChannel = channelFromText(valueOf(lines, "outchannel"));
+    if (outChannel > 0)
+        settings.outChannel = outChannel;
     return settings;
 }
 
@@ -59,7 +62,7 @@ void writeAudioSettings(const std::string& path, const AudioSettings& settings)
     writeLinesAtomic(path,
                      {"output=" + std::string(settings.jack ? "jack" : "default"),
                       "connect=" + std::string(settings.connectToSystem ? "yes" : "no"),
-                      "channel=" + channelText(settings.padChannel)});
+                      "channel=" + channelText(settings.padChannel), "outchannel=" + channelText(settings.outChannel)});
 }
 
 } // namespace dt

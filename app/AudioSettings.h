@@ -16,6 +16,7 @@ struct AudioSettings {
     bool jack = false;             // false: the system's default output
     bool connectToSystem = true;   // JACK's audio ports to the playback ports
     int padChannel = kDrumChannel; // the MIDI input's channel filter
+    int outChannel = kDrumChannel; // the MIDI output's notes, 1 ... 16
 };
 
 AudioSettings readAudioSettings(const std::string& path);

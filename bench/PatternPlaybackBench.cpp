@@ -18,14 +18,13 @@
 // (clocked like a sound card): the program plays into it through SDL's
 // pulseaudio driver and parecord records the sink's monitor.  Without
 // PulseAudio the figures that need a recording are left out.
+#include "BenchFolder.h"
 #include "BenchTools.h"
 #include "PulseServer.h"
 #include "app/Program.h"
 #include "common/Numbers.h"
-#include "kits/KitFile.h"
 #include "sequencer/PlaybackTransport.h"
 #include "sequencer/Sequencer.h"
-#include "sound/WaveCollection.h"
 #include "sound/mixer/Mixer.h"
 #include "sound/mixer/SoundPlatform.h"
 
@@ -124,33 +123,6 @@ private:
     dt::music::Timeline song_;
     size_t pos_ = 0;
 };
-
-void prepareFolder(const std::filesystem::path& home, const std::filesystem::path& assets)
-{
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home / "temp");
-    for (const char* file : {"Blank.wav", "Panning.dat"})
-        std::filesystem::copy_file(assets / file, home / file);
-    // A kit whose sixteen instruments are short clicks, so every onset is sharp.
-    dt::TWaveCollection kit;
-    kit.Add().SetWave(click(ClickFrames));
-    for (int i = 1; i <= 16; ++i) {
-        std::string name = i == 1 ? "Kick" : "Click" + std::to_string(i);
-        name.resize(10, ' ');
-        auto& item = kit.Add();
-        item.SetName(name + "[ ]");
-        item.SetWave(click(ClickFrames));
-    }
-    saveKitFile((home / "power.dxg").string(), kit);
-}
-
-// A pattern with a hit on every step in one channel.
-void fillPattern(dt::TSequence& s, int channel, int instrument)
-{
-    s.BitBtn7Click();
-    for (int row = 2; row < 2 + Steps; ++row)
-        s.StringGrid1.setCell(channel, row, s.ComboBox1.item(instrument));
-}
 
 // The largest deviation of a gap between consecutive onsets from the gap
 // the tempo gives (nominalMs(k) for the gap after hit k), over the first
@@ -251,7 +223,7 @@ int main(int argc, char** argv)
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
     PulseServer* recorder = live ? &pulse : nullptr;
-    prepareFolder(home, assets);
+    prepareClickFolder(home, assets, ClickFrames);
     std::filesystem::current_path(home);
 
     {
@@ -268,11 +240,11 @@ int main(int argc, char** argv)
 
         // The play list: A at tempo 60, then B at tempo 30, 16 steps each;
         // then A alone, on repeat.
-        fillPattern(s, 2, 2);
+        fillPattern(s, 2, 2, Steps);
         s.Delay.SetValue(30);
         s.Edit2.setText("benchB");
         s.BitBtn6Click();
-        fillPattern(s, 1, 1);
+        fillPattern(s, 1, 1, Steps);
         s.Delay.SetValue(60);
         s.Edit2.setText("benchA");
         s.BitBtn6Click();

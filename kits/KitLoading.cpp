@@ -4,6 +4,7 @@
 #include "common/Stream.h"
 #include "kits/KitFile.h"
 #include "kits/KitList.h"
+#include "sound/jack/MidiOutPort.h"
 
 namespace dt {
 
@@ -21,6 +22,10 @@ void TSequence::GetDrumLibrary()
         readKitStream(image, check);
     }
     MemoryStream image(std::move(bytes));
+    // Nothing the old kit started keeps sounding on the gear the MIDI
+    // output drives.
+    if (MidiOutPort* out = MidiOut())
+        out->allNotesOff();
     loadKitStream(image, DXWaveList1.Items());
     if (!FirstKitLoad && forms.Kit_List)
         forms.Kit_List->PaintLabels();

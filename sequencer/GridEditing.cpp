@@ -40,7 +40,7 @@ void TSequence::ToggleCurrentCell(bool preview)
         return;
     const int i = InstrumentIndex(instrument);
     if (i > 0 && i <= KitLastIndex)
-        DXWaveList1.Items().Find(instrument).Play(false);
+        PreviewKitSound(i, [&] { DXWaveList1.Items().Find(instrument).Play(false); });
 }
 
 void TSequence::Insertinstrument1Click()
@@ -132,7 +132,7 @@ void TSequence::BitBtn11Click()
             i = 0;
         if (i <= KitLastIndex) {
             if (!ComboBox1.item(i).empty())
-                DXWaveList1.Items().Find(ComboBox1.item(i)).Play(false);
+                PreviewKitSound(i, [&] { DXWaveList1.Items().Find(ComboBox1.item(i)).Play(false); });
         } else if (forms.slotBank) {
             if (forms.slotBank->find(i - KitLastIndex))
                 forms.slotBank->play(i - KitLastIndex);

@@ -1,7 +1,10 @@
 #include "sequencer/Sequencer.h"
 
+#include "app/AudioMidi.h"
+#include "app/MidiPads.h"
 #include "common/HandlerGuard.h"
 #include "common/Numbers.h"
+#include "render/DrumNoteMap.h"
 #include "samples/SlotBank.h"
 #include "sequencer/PlaybackVoices.h"
 #include "sound/AudioStream.h"
@@ -49,13 +52,7 @@ void TSequence::LinkPlayback()
     if (playbackLinked_)
         return;
     playbackLinked_ = true;
-    if (!Transport) {
-        Transport = std::make_unique<PlaybackTransport>([this](PlaybackTransport::Sounded step) {
-            QMetaObject::invokeMethod(
-                this, [this, step = std::move(step)]() mutable { FollowSounded(std::move(step)); },
-                Qt::QueuedConnection);
-        });
-    }
+    EnsureTransport();
     DXTimer1.Ticking = false;
     DXTimer2.Ticking = false;
     // Whoever switches a timer off (Stop, "Clear all", the render, the last
@@ -86,6 +83,51 @@ void TSequence::LinkPlayback()
     connect(&Panning, &TBJKnob::repaintRequested, this, changed);
 }
 
+void TSequence::EnsureTransport()
+{
+    if (Transport)
+        return;
+    Transport = std::make_unique<PlaybackTransport>([this](PlaybackTransport::Sounded step) {
+        QMetaObject::invokeMethod(
+            this, [this, step = std::move(step)]() mutable { FollowSounded(std::move(step)); }, Qt::QueuedConnection);
+    });
+    Transport->setMidiOut(MidiOut());
+}
+
+MidiOutPort* TSequence::MidiOut() const
+{
+    return forms.AudioMidi ? forms.AudioMidi->midiOut() : nullptr;
+}
+
+void TSequence::SyncMidiOut()
+{
+    if (Transport)
+        Transport->setMidiOut(MidiOut());
+}
+
+void TSequence::PreviewKitSound(int index, const std::function<void()>& play)
+{
+    MidiOutPort* out = MidiOut();
+    if (!out) {
+        play();
+        return;
+    }
+    EnsureTransport();
+    Transport->setMidiOut(out);
+    // The sound plays at the volume it has now: its note takes the level
+    // that volume stands for.
+    constexpr int kLoudest = 1;
+    constexpr int kQuietest = 9;
+    int level = kLoudest;
+    const int volume = DXWaveList1.Items().Find(ComboBox1.item(index)).Volume();
+    for (int l = kLoudest; l <= kQuietest; ++l)
+        if (levelVolume(l) == volume)
+            level = l;
+    const PlaybackTransport::PreviewNote note{static_cast<uint8_t>(drumNoteOf(index, ComboBox1.items(), KitLastIndex)),
+                                              static_cast<uint8_t>(velocityForLevel(level))};
+    Transport->preview(PlaybackMixer(), {&note, 1}, play);
+}
+
 std::shared_ptr<SoundMixer> TSequence::PlaybackMixer() const
 {
     if (!DXSound1 || !DXSound1->DSound())
@@ -110,7 +152,8 @@ void TSequence::PlaybackSoundsNow(std::vector<PlaybackVoices::KitSound>& kit, Pl
     for (int i = 0; i < items.Count(); ++i) {
         const auto& item = items.Items(i);
         const TDirectSoundBuffer* main = item.Initialized() ? item.MainBuffer() : nullptr;
-        kit.push_back({main ? main->PlatformShared() : nullptr, item.Pan(), item.Frequency()});
+        kit.push_back({main ? main->PlatformShared() : nullptr, item.Pan(), item.Frequency(),
+                       static_cast<uint8_t>(drumNoteOf(i, ComboBox1.items(), KitLastIndex))});
     }
     for (int slot = 1; slot <= static_cast<int>(PlaybackVoices::kSlots); ++slot)
         streams[static_cast<size_t>(slot)] = SlotStream(slot);
@@ -174,6 +217,7 @@ void TSequence::PublishPlayback()
 void TSequence::StartTransport(PlaybackKind kind, int firstIntervalMs, music::Timeline timeline)
 {
     playbackKind_ = kind;
+    SyncMidiOut();
     if (kind == PlaybackKind::Pattern)
         take_.begin();
     playbackVoices_.reset();

@@ -1,6 +1,7 @@
 #include "sequencer/PlaybackTransport.h"
 
 #include "sequencer/PlaybackVoices.h"
+#include "sound/jack/MidiOutPort.h"
 #include "sound/mixer/Mixer.h"
 
 #include <algorithm>
@@ -87,6 +88,7 @@ uint64_t PlaybackTransport::start(std::shared_ptr<SoundMixer> mixer, int firstIn
         count_.advance(firstIntervalMs);
         queued_.clear();
         served_ = -1;
+        firstStep_ = true;
         setUp();
         decideUntil(framesNow() + kLookAheadFrames);
     }
@@ -157,11 +159,60 @@ void PlaybackTransport::stop()
         if (voices_)
             retired_.push_back({std::move(voices_), lastQueued_});
         voices_.reset();
-        // Steps already queued ahead are taken back: nothing sounds after Stop.
+        // Steps already queued ahead are taken back: nothing sounds after Stop,
+        // and no note goes out.
         if (mixer_)
             mixer_->cancelPlacedPlays();
+        if (midiOut_)
+            midiOut_->stop(framesNow(), true);
     }
     wakeThread();
+}
+
+void PlaybackTransport::setMidiOut(MidiOutPort* out)
+{
+    std::lock_guard lock(mutex_);
+    if (out == midiOut_)
+        return;
+    if (midiOut_ && (playing_ || !queued_.empty()))
+        midiOut_->stop(framesNow(), true);
+    midiOut_ = out;
+}
+
+void PlaybackTransport::notePlaced(const SoundMixer* mixer, int64_t frame)
+{
+    if (mixer != placedOn_) {
+        placedOn_ = mixer;
+        lastPlaced_ = -1;
+    }
+    lastPlaced_ = std::max(lastPlaced_, frame);
+}
+
+int64_t PlaybackTransport::preview(const std::shared_ptr<SoundMixer>& mixer, std::span<const PreviewNote> notes,
+                                   const std::function<void()>& play)
+{
+    std::lock_guard lock(mutex_);
+    if (!mixer) {
+        play();
+        return -1;
+    }
+    // The steps due within the look-ahead are placed first: the preview's
+    // frame, inside the look-ahead, then comes before every later step.
+    if (playing_ && mixer_ == mixer)
+        decideUntil(framesNow() + kLookAheadFrames);
+    const int64_t latency = std::min<int64_t>(mixer->latencyFrames(), kLookAheadFrames - 1);
+    int64_t frame = static_cast<int64_t>(mixer->framesRendered()) + latency;
+    if (placedOn_ == mixer.get())
+        frame = std::max(frame, lastPlaced_);
+    {
+        const FrameScope at(frame);
+        play();
+    }
+    notePlaced(mixer.get(), frame);
+    if (midiOut_)
+        for (const PreviewNote& note : notes)
+            midiOut_->hit(frame, note.note, note.velocity);
+    return frame;
 }
 
 bool PlaybackTransport::playing() const
@@ -228,16 +279,31 @@ void PlaybackTransport::decideUntil(int64_t horizon)
                 step.last = !now.repeat;
             }
         }
+        // The step's length in frames, as the count gives it: the clock's
+        // ticks keep to the steps' own frames.
+        BeatCount next = count_;
+        next.advance(interval);
+        const double stepFrames = static_cast<double>(next.frame() - step.frame);
+        if (midiOut_) {
+            if (firstStep_)
+                midiOut_->start(step.frame, stepFrames);
+            else
+                midiOut_->step(step.frame, stepFrames);
+        }
+        firstStep_ = false;
         if (voices_)
-            voices_->play(hits_, step.frame, step.failures);
+            voices_->play(hits_, step.frame, step.failures, midiOut_);
         lastQueued_ = step.frame;
+        notePlaced(mixer_.get(), step.frame);
         const bool last = step.last;
         queued_.push_back(std::move(step));
         if (last) {
+            if (midiOut_)
+                midiOut_->stop(next.frame(), false);
             playing_ = false;
             break;
         }
-        count_.advance(interval);
+        count_ = next;
     }
 }
 

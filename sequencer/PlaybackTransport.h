@@ -10,12 +10,14 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
 namespace dt {
 
+class MidiOutPort;
 class PlaybackVoices;
 class SoundMixer;
 
@@ -43,6 +45,11 @@ private:
 // queues them for the mixer at the step's frame.  Once the output has been
 // pulled past a step, the step is reported to `follow` (on the transport's
 // thread) for the windows to show.
+//
+// With a MIDI output set, each hit that sounds goes there too at its frame,
+// and the clock follows the steps (MidiOutPort.h): Start at the first step,
+// each step's frame and length as it is decided, Stop at the end or on
+// stop().
 //
 // Without a mixer the frames are counted on the steady clock, and nothing is
 // heard.
@@ -108,6 +115,24 @@ public:
     void publish(std::shared_ptr<const PlayListNow> now);
     void publish(std::shared_ptr<const PlaybackVoices> voices);
 
+    // Where notes and clock go from now on (null: nowhere).  The one set
+    // before is no longer called once this returns; if playback runs, it is
+    // stopped there.
+    void setMidiOut(MidiOutPort* out);
+
+    // A note a preview sends with its sound.
+    struct PreviewNote {
+        uint8_t note = 0;
+        uint8_t velocity = 0;
+    };
+    // A preview (a grid click): runs `play`, whose calls on mixer are placed
+    // at one output frame, and sends the notes there.  The frame is the
+    // mixer's latency after its last pull, and never before a frame already
+    // placed on it, so that the mixer takes placed calls in frame order while
+    // steps are queued ahead.  Returns the frame.
+    int64_t preview(const std::shared_ptr<SoundMixer>& mixer, std::span<const PreviewNote> notes,
+                    const std::function<void()>& play);
+
     // No step is queued after this, and the plays of those already queued
     // are taken back unheard; none is reported.
     void stop();
@@ -135,6 +160,7 @@ private:
     void run();
     int64_t framesNow() const;
     void decideUntil(int64_t horizon);
+    void notePlaced(const SoundMixer* mixer, int64_t frame);
     void retireVoices();
     // The output frame at which the thread next has something to do.
     int64_t nextWork() const;
@@ -154,6 +180,13 @@ private:
     BeatCount count_;
     int64_t served_ = -1;
     int64_t lastQueued_ = -1;
+    // The latest frame placed on placedOn_, by a step or a preview.
+    const SoundMixer* placedOn_ = nullptr;
+    int64_t lastPlaced_ = -1;
+
+    MidiOutPort* midiOut_ = nullptr;
+    // The next step decided is the playback's first.
+    bool firstStep_ = false;
 
     std::shared_ptr<const PatternNow> pattern_;
     int length_ = 0;

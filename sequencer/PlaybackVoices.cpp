@@ -1,7 +1,10 @@
 #include "sequencer/PlaybackVoices.h"
 
+#include "app/MidiPads.h"
 #include "music/Gain.h"
+#include "render/DrumNoteMap.h"
 #include "sound/AudioStream.h"
+#include "sound/jack/MidiOutPort.h"
 #include "sound/mixer/Mixer.h"
 
 #include <algorithm>
@@ -23,13 +26,29 @@ PlaybackVoices::PlaybackVoices(std::shared_ptr<SoundMixer> mixer, std::vector<Ki
 
 PlaybackVoices::~PlaybackVoices() = default;
 
-void PlaybackVoices::play(std::span<const music::Hit> hits, int64_t frame, std::vector<std::string>& failures) const
+namespace {
+
+// A sample slot plays at its full volume.
+constexpr int kSlotLevel = 1;
+
+} // namespace
+
+uint8_t PlaybackVoices::slotNote(int slot)
+{
+    return static_cast<uint8_t>(kFirstSlotNote + slot - 1);
+}
+
+void PlaybackVoices::play(std::span<const music::Hit> hits, int64_t frame, std::vector<std::string>& failures,
+                          MidiOutPort* midi) const
 {
     for (const music::Hit& hit : hits) {
-        if (hit.kind == music::Hit::Kind::Slot)
-            playSlot(hit.number, frame, failures);
-        else
-            playKit(hit, frame);
+        if (hit.kind == music::Hit::Kind::Slot) {
+            if (playSlot(hit.number, frame, failures) && midi)
+                midi->hit(frame, slotNote(hit.number), static_cast<uint8_t>(velocityForLevel(kSlotLevel)));
+        } else if (playKit(hit, frame) && midi) {
+            midi->hit(frame, kit_[static_cast<size_t>(hit.number)].note,
+                      static_cast<uint8_t>(velocityForLevel(hit.level())));
+        }
     }
 }
 
@@ -58,20 +77,20 @@ std::shared_ptr<MixerBuffer> PlaybackVoices::voiceFor(size_t sound, int64_t fram
     return voices.back();
 }
 
-void PlaybackVoices::playKit(const music::Hit& hit, int64_t frame) const
+bool PlaybackVoices::playKit(const music::Hit& hit, int64_t frame) const
 {
     const auto sound = static_cast<size_t>(hit.number);
     if (!mixer_ || sound >= kit_.size() || !kit_[sound].sound)
-        return;
+        return false;
     int level = 1;
     try {
         level = hit.level();
     } catch (const std::exception&) {
-        return;
+        return false;
     }
     const auto voice = voiceFor(sound, frame);
     if (!voice)
-        return;
+        return false;
     const FrameScope at(frame, live_ ? FrameScope::Queue::Live : FrameScope::Queue::Playback);
     voice->stop();
     voice->setCurrentPosition(0);
@@ -79,21 +98,24 @@ void PlaybackVoices::playKit(const music::Hit& hit, int64_t frame) const
     voice->setPan(kit_[sound].pan);
     voice->setVolume(music::liveVolume(level));
     voice->play(false);
+    return true;
 }
 
-void PlaybackVoices::playSlot(int slot, int64_t frame, std::vector<std::string>& failures) const
+bool PlaybackVoices::playSlot(int slot, int64_t frame, std::vector<std::string>& failures) const
 {
     if (slot < 1 || slot > static_cast<int>(kSlots))
-        return;
+        return false;
     TAudioStream* stream = streams_[static_cast<size_t>(slot)];
     if (!stream)
-        return;
+        return false;
     try {
         const FrameScope at(frame, live_ ? FrameScope::Queue::Live : FrameScope::Queue::Playback);
         stream->SetPosition(0);
         stream->Play();
+        return true;
     } catch (const std::exception& error) {
         failures.emplace_back(error.what());
+        return false;
     }
 }
 

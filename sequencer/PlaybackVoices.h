@@ -11,6 +11,7 @@
 
 namespace dt {
 
+class MidiOutPort;
 class MixerBuffer;
 class SoundMixer;
 class TAudioStream;
@@ -32,6 +33,8 @@ public:
         std::shared_ptr<MixerBuffer> sound; // null: the item has no sound
         int32_t pan = 0;
         int32_t frequency = 0;
+        // Its General MIDI note (render/DrumNoteMap.h), for the MIDI output.
+        uint8_t note = 0;
         bool operator==(const KitSound& other) const = default;
     };
     using Slots = std::array<TAudioStream*, kSlots + 1>; // 1 .. 32
@@ -52,7 +55,12 @@ public:
     // Transport's thread: starts the hits at the output frame.  A kit hit
     // that cannot sound stays silent (the windows say why, as they follow
     // the step); a slot that cannot play adds its message to failures.
-    void play(std::span<const music::Hit> hits, int64_t frame, std::vector<std::string>& failures) const;
+    // Each hit that sounds goes to midi (when given) at the same frame, with
+    // the velocity its level maps to (app/MidiPads.h).
+    void play(std::span<const music::Hit> hits, int64_t frame, std::vector<std::string>& failures,
+              MidiOutPort* midi = nullptr) const;
+    // A sample slot's note.
+    static uint8_t slotNote(int slot);
 
 private:
     struct Pool {
@@ -60,8 +68,8 @@ private:
         std::vector<std::shared_ptr<MixerBuffer>> voices;
     };
 
-    void playKit(const music::Hit& hit, int64_t frame) const;
-    void playSlot(int slot, int64_t frame, std::vector<std::string>& failures) const;
+    bool playKit(const music::Hit& hit, int64_t frame) const;
+    bool playSlot(int slot, int64_t frame, std::vector<std::string>& failures) const;
     std::shared_ptr<MixerBuffer> voiceFor(size_t sound, int64_t frame) const;
 
     std::shared_ptr<SoundMixer> mixer_;

@@ -30,6 +30,7 @@ namespace dt {
 
 class TAudioFileStream;
 class TDXSound;
+class MidiOutPort;
 class PlaybackVoices;
 class SoundMixer;
 
@@ -203,6 +204,10 @@ public:
     // Hands the transport the grid, knob, repeat switches and kit as they
     // are now, for the steps it has not queued yet.
     void PublishPlayback();
+    // Playback and previews send their notes to the MIDI output the "Audio
+    // and MIDI" window has now (none without a JACK client): called when
+    // that changes, before the old one closes.
+    void SyncMidiOut();
 
     // Kits.
     void GetDrumLibrary();
@@ -331,6 +336,11 @@ private:
     uint64_t tempoChanges_ = 0;
     std::shared_ptr<const PlaybackVoices> playbackVoices_;
     void LinkPlayback();
+    void EnsureTransport();
+    MidiOutPort* MidiOut() const;
+    // A kit sound's preview (entry index of the instrument list): `play`
+    // sounds it, and its note goes out at the frame it is heard.
+    void PreviewKitSound(int index, const std::function<void()>& play);
     void StartTransport(PlaybackKind kind, int firstIntervalMs, music::Timeline timeline);
     // Makes the voices again when the kit or the slots changed; true then.
     bool RefreshPlaybackVoices();

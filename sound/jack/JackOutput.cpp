@@ -63,7 +63,7 @@ bool JackOutput::open(const std::string& clientName)
         return false;
     }
     sampleRate_ = jack_get_sample_rate(client);
-    encoder_ = std::make_unique<MidiOutEncoder>(sampleRate_);
+    encoder_ = std::make_unique<MidiOutEncoder>(sampleRate_, channel_.load(std::memory_order_relaxed));
     periodFrames_.store(jack_get_buffer_size(client), std::memory_order_relaxed);
     jack_set_process_callback(client, &JackOutput::process, this);
     jack_set_buffer_size_callback(client, &JackOutput::bufferSize, this);
@@ -131,24 +131,27 @@ int JackOutput::process(uint32_t frames, void* self)
     auto* left = static_cast<float*>(jack_port_get_buffer(asPort(output->audioPorts_[0]), frames));
     auto* right = static_cast<float*>(jack_port_get_buffer(asPort(output->audioPorts_[1]), frames));
     const bool pulling = output->running_.load(std::memory_order_acquire) && output->mixer_;
+    // Only this thread pulls the mixer: its count now is the first frame of
+    // this period's pull, which plays at the period's first server frame.
     const int64_t mixerStart = pulling ? static_cast<int64_t>(output->mixer_->framesRendered()) : -1;
-    if (pulling)
-        output->serverAhead_.store(static_cast<int64_t>(jack_last_frame_time(asClient(output->client_))) - mixerStart,
-                                   std::memory_order_release);
     output->readMidiIn(frames, mixerStart);
-    output->writeMidiOut(frames);
     if (!pulling) {
+        jack_midi_clear_buffer(jack_port_get_buffer(asPort(output->midiOut_), frames));
         std::fill(left, left + frames, 0.0f);
         std::fill(right, right + frames, 0.0f);
         return 0;
     }
+    const jack_nframes_t cycleStart = jack_last_frame_time(asClient(output->client_));
+    output->serverMinusMixer_.store(cycleStart - static_cast<jack_nframes_t>(mixerStart), std::memory_order_relaxed);
+    output->framesKnown_.store(true, std::memory_order_release);
+    output->writeMidiOut(frames, static_cast<uint64_t>(mixerStart));
     int16_t* scratch = output->scratch_.get();
     for (uint32_t done = 0; done < frames;) {
         const uint32_t chunk = std::min(frames - done, kChunkFrames);
         output->mixer_->render(scratch, chunk);
         for (uint32_t k = 0; k < chunk; ++k) {
-            left[done + k] = static_cast<float>(scratch[2 * k]) * kSampleScale;
-            right[done + k] = static_cast<float>(scratch[2 * k + 1]) * kSampleScale;
+            left[done + k] = static_cast<float>(scratch[2 * size_t(k)]) * kSampleScale;
+            right[done + k] = static_cast<float>(scratch[2 * size_t(k) + 1]) * kSampleScale;
         }
         done += chunk;
     }
@@ -208,45 +211,73 @@ uint64_t JackOutput::frameNow() const
     return client_ ? jack_frame_time(asClient(client_)) : 0;
 }
 
-bool JackOutput::send(MidiOutCall&& call)
+uint64_t JackOutput::serverFrameOf(int64_t mixerFrame) const
 {
-    return midiOutCalls_.push(std::move(call));
+    return static_cast<jack_nframes_t>(static_cast<jack_nframes_t>(mixerFrame)
+                                       + serverMinusMixer_.load(std::memory_order_relaxed));
 }
 
-bool JackOutput::sendHit(uint64_t frame, uint8_t note, uint8_t velocity)
+int64_t JackOutput::mixerFrameOf(uint64_t serverFrame) const
 {
-    return send({MidiOutCall::Kind::Hit, note, velocity, 0, frame, 0.0});
+    const auto now = static_cast<int64_t>(mixer_ ? mixer_->framesRendered() : 0);
+    const auto apart = static_cast<int32_t>(static_cast<jack_nframes_t>(serverFrame)
+                                            - static_cast<jack_nframes_t>(serverFrameOf(now)));
+    return now + apart;
 }
 
-bool JackOutput::sendStart(uint64_t frame, uint32_t step, double framesPerStep)
+bool JackOutput::send(MidiOutCall call)
 {
-    return send({MidiOutCall::Kind::Start, 0, 0, step, frame, framesPerStep});
+    call.seq = nextSeq_++;
+    return midiOutCalls_.push(MidiOutCall(call));
 }
 
-bool JackOutput::sendTempo(uint64_t frame, double framesPerStep)
+void JackOutput::hit(int64_t frame, uint8_t note, uint8_t velocity)
 {
-    return send({MidiOutCall::Kind::Tempo, 0, 0, 0, frame, framesPerStep});
+    send({MidiOutCall::Kind::Hit, note, velocity, 0, frame, 0.0});
 }
 
-bool JackOutput::sendStop(uint64_t frame)
+void JackOutput::start(int64_t frame, double framesPerStep)
 {
-    return send({MidiOutCall::Kind::Stop, 0, 0, 0, frame, 0.0});
+    send({MidiOutCall::Kind::Start, 0, 0, 0, frame, framesPerStep});
+}
+
+void JackOutput::step(int64_t frame, double framesPerStep)
+{
+    send({MidiOutCall::Kind::Step, 0, 0, 0, frame, framesPerStep});
+}
+
+void JackOutput::stop(int64_t frame, bool takeBack)
+{
+    // Every call made before this one is dropped unless already played.
+    if (takeBack)
+        takeBackBelow_.store(nextSeq_, std::memory_order_release);
+    if (!send({MidiOutCall::Kind::Stop, 0, 0, 0, frame, 0.0}))
+        stopLost_.store(true, std::memory_order_release);
 }
 
 bool JackOutput::sendAllNotesOff()
 {
-    return send({MidiOutCall::Kind::AllNotesOff, 0, 0, 0, 0, 0.0});
+    allNotesOffAsked_.fetch_add(1, std::memory_order_release);
+    return running_.load(std::memory_order_acquire) && !lost();
 }
 
-void JackOutput::writeMidiOut(uint32_t frames)
+void JackOutput::writeMidiOut(uint32_t frames, uint64_t mixerStart)
 {
     void* buffer = jack_port_get_buffer(asPort(midiOut_), frames);
     jack_midi_clear_buffer(buffer);
     if (!encoder_)
         return;
-    // JACK's frame counter is 32 bits wide; calls carry it widened, so
-    // compare within the wrap.
-    const jack_nframes_t cycleStart = jack_last_frame_time(asClient(client_));
+    encoder_->setChannel(channel_.load(std::memory_order_relaxed));
+    const uint32_t asked = allNotesOffAsked_.load(std::memory_order_acquire);
+    if (asked != allNotesOffDone_) {
+        allNotesOffDone_ = asked;
+        encoder_->allNotesOff(0);
+    }
+    if (stopLost_.exchange(false, std::memory_order_acq_rel)) {
+        encoder_->stop(0);
+        encoder_->allNotesOff(0);
+    }
+    const uint64_t takeBackBelow = takeBackBelow_.load(std::memory_order_acquire);
     size_t hitCount = 0;
     for (;;) {
         if (!holding_) {
@@ -255,9 +286,14 @@ void JackOutput::writeMidiOut(uint32_t frames)
             holding_ = true;
         }
         const MidiOutCall& call = heldCall_;
-        const auto ahead = static_cast<int32_t>(static_cast<jack_nframes_t>(call.frame) - cycleStart);
-        if (ahead >= static_cast<int32_t>(frames) && call.kind != MidiOutCall::Kind::AllNotesOff)
+        if (call.seq < takeBackBelow) {
+            holding_ = false;
+            continue;
+        }
+        const int64_t ahead = call.frame - static_cast<int64_t>(mixerStart);
+        if (ahead >= static_cast<int64_t>(frames))
             break;
+        // A frame already played goes out at once.
         const uint32_t at = ahead < 0 ? 0 : static_cast<uint32_t>(ahead);
         switch (call.kind) {
         case MidiOutCall::Kind::Hit:
@@ -265,16 +301,14 @@ void JackOutput::writeMidiOut(uint32_t frames)
                 hits_[hitCount++] = MidiOutHit{at, call.note, call.velocity};
             break;
         case MidiOutCall::Kind::Start:
-            encoder_->start(at, call.step, call.framesPerStep);
+            encoder_->start(at, 0, call.framesPerStep);
             break;
-        case MidiOutCall::Kind::Tempo:
-            encoder_->setTempo(call.framesPerStep);
+        case MidiOutCall::Kind::Step:
+            encoder_->step(at, call.framesPerStep);
             break;
         case MidiOutCall::Kind::Stop:
             encoder_->stop(at);
-            break;
-        case MidiOutCall::Kind::AllNotesOff:
-            encoder_->allNotesOff(0);
+            encoder_->allNotesOff(at);
             break;
         }
         holding_ = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sound/jack/MidiOutEncoder.h"
+#include "sound/jack/MidiOutPort.h"
 #include "sound/mixer/MixerRing.h"
 
 #include <array>
@@ -26,7 +27,12 @@ class SoundMixer;
 // succeeds) and outlive the client.  When the server stops or drops the
 // client, lost() turns true with the server's reason; the mixer is no
 // longer pulled and close() releases what is left.
-class JackOutput {
+//
+// The MIDI output (MidiOutPort) takes frames in the mixer's count: each
+// period the process callback notes the server's frame at which the pull's
+// first mixer frame plays, and puts each call on the frame of the period
+// where its mixer frame is heard.  MidiOutEncoder makes the messages.
+class JackOutput : public MidiOutPort {
 public:
     static constexpr const char* kClientName = "Drumtide";
 
@@ -44,7 +50,7 @@ public:
     };
 
     JackOutput();
-    ~JackOutput();
+    ~JackOutput() override;
     JackOutput(const JackOutput&) = delete;
     JackOutput& operator=(const JackOutput&) = delete;
 
@@ -68,12 +74,6 @@ public:
     bool lost() const { return lost_.load(std::memory_order_acquire); }
     std::string lostReason() const;
     uint64_t periodsPlayed() const { return periods_.load(std::memory_order_relaxed); }
-    // The server's frame minus the mixer's output frame, as the last period
-    // pulled them: a mixer frame plus this is the server frame it plays at
-    // (JACK's 32-bit count, widened as frameNow() gives it).  It moves only
-    // when the server skips frames (an overrun) or another output pulled
-    // the mixer in between.
-    int64_t serverFramesAhead() const { return serverAhead_.load(std::memory_order_acquire); }
     // The oldest MIDI input event not taken yet; one thread takes them.
     // Longer messages (system exclusive) are left out, and so are events
     // that came while kMidiInCapacity were waiting.
@@ -91,11 +91,7 @@ public:
     // Whether the server's transport rolls now.
     bool transportRolling() const;
 
-    // The MIDI output, for one thread that schedules ahead in the server's
-    // frames (frameNow() and on), in frame order: each call is carried out
-    // by the period that holds its frame (a frame already past, by the next
-    // period) through MidiOutEncoder.  False when kMidiOutCapacity calls are
-    // waiting.
+    // The server's frame now (its 32-bit count, widened).
     uint64_t frameNow() const;
     // A moment of the server's clock (microseconds, as jack_frames_to_time
     // gives it) on the steady clock, in nanoseconds.  The server counts
@@ -103,12 +99,30 @@ public:
     // CLOCK_MONOTONIC by the system's clock corrections: the two are read
     // side by side at each call.
     static int64_t steadyNs(uint64_t serverMicros);
-    bool sendHit(uint64_t frame, uint8_t note, uint8_t velocity);
-    bool sendStart(uint64_t frame, uint32_t step, double framesPerStep);
-    bool sendTempo(uint64_t frame, double framesPerStep);
-    bool sendStop(uint64_t frame);
-    // Note-offs for every sounding note and All Notes Off, next period.
+    // Where the mixer's frames play on the server's, as the last period
+    // found it; false before the first period has pulled the mixer.
+    bool framesKnown() const { return framesKnown_.load(std::memory_order_acquire); }
+    uint64_t serverFrameOf(int64_t mixerFrame) const;
+    // The mixer frame heard at a server frame (within 2^31 frames of the
+    // mixer's count now).
+    int64_t mixerFrameOf(uint64_t serverFrame) const;
+
+    // MidiOutPort: one caller at a time, ahead of the output, in frame
+    // order.  A call made when kMidiOutCapacity are waiting is dropped (a
+    // stop is then carried out at the next period).
+    void hit(int64_t frame, uint8_t note, uint8_t velocity) override;
+    void start(int64_t frame, double framesPerStep) override;
+    void step(int64_t frame, double framesPerStep) override;
+    void stop(int64_t frame, bool takeBack) override;
+    void allNotesOff() override { sendAllNotesOff(); }
+    // Any thread: note-offs for every sounding note and All Notes Off, next
+    // period (a kit change, leaving the program).  True while the client
+    // plays.
     bool sendAllNotesOff();
+    // Any thread: the channel notes go out on from the next period (1 ..
+    // 16); the notes that sound on the old one end there.
+    void setMidiChannel(int channel) { channel_.store(channel, std::memory_order_relaxed); }
+    int midiChannel() const { return channel_.load(std::memory_order_relaxed); }
 
 private:
     static int process(uint32_t frames, void* self);
@@ -125,18 +139,18 @@ private:
     static constexpr size_t kMaxHitsPerPeriod = 256;
 
     struct MidiOutCall {
-        enum class Kind : uint8_t { Hit, Start, Tempo, Stop, AllNotesOff };
+        enum class Kind : uint8_t { Hit, Start, Step, Stop };
         Kind kind = Kind::Hit;
         uint8_t note = 0;
         uint8_t velocity = 0;
-        uint32_t step = 0;
-        uint64_t frame = 0;
+        uint64_t seq = 0;
+        int64_t frame = 0;
         double framesPerStep = 0.0;
     };
 
     void readMidiIn(uint32_t frames, int64_t mixerStart);
-    void writeMidiOut(uint32_t frames);
-    bool send(MidiOutCall&& call);
+    void writeMidiOut(uint32_t frames, uint64_t mixerStart);
+    bool send(MidiOutCall call);
 
     void* client_ = nullptr;
     std::array<void*, 2> audioPorts_{};
@@ -149,11 +163,21 @@ private:
     std::atomic<bool> lost_{false};
     std::atomic<bool> running_{false};
     std::atomic<uint64_t> periods_{0};
-    std::atomic<int64_t> serverAhead_{0};
     std::array<char, kReasonBytes> reason_{};
     mixer_detail::SpscRing<MidiInEvent> midiInEvents_{kMidiInCapacity};
     std::counting_semaphore<> midiInCame_{0};
     mixer_detail::SpscRing<MidiOutCall> midiOutCalls_{kMidiOutCapacity};
+    // The caller's count of calls; calls numbered below takeBackBelow_ are
+    // dropped unplayed.
+    uint64_t nextSeq_ = 1;
+    std::atomic<uint64_t> takeBackBelow_{0};
+    std::atomic<bool> stopLost_{false};
+    std::atomic<uint32_t> allNotesOffAsked_{0};
+    uint32_t allNotesOffDone_ = 0;
+    std::atomic<int> channel_{MidiOutEncoder::kDrumChannel};
+    // The server's frame minus the mixer's, in JACK's 32-bit count.
+    std::atomic<uint32_t> serverMinusMixer_{0};
+    std::atomic<bool> framesKnown_{false};
     // A call taken from the ring whose frame lies in a later period.
     MidiOutCall heldCall_;
     bool holding_ = false;

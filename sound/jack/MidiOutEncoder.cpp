@@ -44,6 +44,21 @@ void MidiOutEncoder::start(uint32_t frame, uint32_t step, double framesPerStep)
     nextClock_ = static_cast<double>(periodStart_ + frame);
 }
 
+void MidiOutEncoder::step(uint32_t frame, double framesPerStep)
+{
+    if (stepCount_ < steps_.size())
+        steps_[stepCount_++] = StepMark{frame, framesPerStep};
+}
+
+void MidiOutEncoder::setChannel(int channel)
+{
+    const auto wanted = static_cast<uint8_t>(std::clamp(channel, 1, 16) - 1);
+    if (wanted == channel_)
+        return;
+    allNotesOff(0);
+    channel_ = wanted;
+}
+
 void MidiOutEncoder::stop(uint32_t frame)
 {
     if (running_) {
@@ -57,6 +72,21 @@ void MidiOutEncoder::allNotesOff(uint32_t frame)
 {
     releaseAll(frame);
     allNotesOffAt_ = std::min(allNotesOffAt_, frame);
+    allNotesOffChannel_ = channel_;
+}
+
+void MidiOutEncoder::clockUntil(uint64_t end)
+{
+    const double clockFrames = framesPerStep_ / kClocksPerStep;
+    if (clockFrames <= 0.0)
+        return;
+    for (;;) {
+        const auto tick = static_cast<uint64_t>(std::llround(nextClock_));
+        if (tick >= end)
+            break;
+        add(static_cast<uint32_t>(tick - periodStart_), kClock, 0, 0, 1);
+        nextClock_ += clockFrames;
+    }
 }
 
 void MidiOutEncoder::add(uint32_t frame, uint8_t a, uint8_t b, uint8_t c, uint8_t size, bool essential)
@@ -78,36 +108,39 @@ MidiOutEncoder::Messages MidiOutEncoder::period(uint32_t frames, const MidiOutHi
     pendingCount_ = 0;
 
     const uint64_t periodEnd = periodStart_ + frames;
-    if (running_ && framesPerStep_ > 0.0) {
-        // The clock runs up to the stop's frame.
+    if (running_) {
+        // The clock runs up to the stop's frame; each step puts a tick on
+        // its own frame.
         const uint64_t clockEnd = stopAt_ == kNoRelease ? periodEnd : periodStart_ + std::min(stopAt_, last);
-        const double clockFrames = framesPerStep_ / kClocksPerStep;
-        for (;;) {
-            const auto tick = static_cast<uint64_t>(std::llround(nextClock_));
-            if (tick >= clockEnd)
+        for (size_t k = 0; k < stepCount_; ++k) {
+            const uint64_t at = periodStart_ + std::min(steps_[k].frame, last);
+            if (at >= clockEnd)
                 break;
-            add(static_cast<uint32_t>(tick - periodStart_), kClock, 0, 0, 1);
-            nextClock_ += clockFrames;
+            clockUntil(at);
+            nextClock_ = static_cast<double>(at);
+            framesPerStep_ = steps_[k].framesPerStep;
         }
+        clockUntil(clockEnd);
     }
+    stepCount_ = 0;
     if (stopAt_ != kNoRelease) {
         running_ = false;
         stopAt_ = kNoRelease;
     }
 
-    const auto noteOff = static_cast<uint8_t>(kNoteOff | channel_);
     for (size_t h = 0; h < count; ++h) {
         const MidiOutHit& hit = hits[h];
         const uint64_t at = periodStart_ + hit.frame;
         Sounding* same = nullptr;
         for (size_t k = 0; k < soundingCount_; ++k)
-            if (sounding_[k].note == hit.note)
+            if (sounding_[k].note == hit.note && sounding_[k].channel == channel_)
                 same = &sounding_[k];
         if (same) {
-            add(static_cast<uint32_t>(std::min(same->endFrame, at) - periodStart_), noteOff, hit.note, 0, 3, true);
+            add(static_cast<uint32_t>(std::min(same->endFrame, at) - periodStart_),
+                static_cast<uint8_t>(kNoteOff | channel_), hit.note, 0, 3, true);
             same->endFrame = at + noteOffFrames_;
         } else if (soundingCount_ < sounding_.size()) {
-            sounding_[soundingCount_++] = Sounding{hit.note, at, at + noteOffFrames_};
+            sounding_[soundingCount_++] = Sounding{hit.note, channel_, at, at + noteOffFrames_};
         } else {
             continue; // a note-on whose note-off could not be kept is not sent
         }
@@ -122,7 +155,8 @@ MidiOutEncoder::Messages MidiOutEncoder::period(uint32_t frames, const MidiOutHi
         const Sounding& note = sounding_[k];
         const uint64_t end = note.startFrame <= release ? std::min(note.endFrame, release) : note.endFrame;
         if (end < periodEnd) {
-            add(static_cast<uint32_t>(end - periodStart_), noteOff, note.note, 0, 3, true);
+            add(static_cast<uint32_t>(end - periodStart_), static_cast<uint8_t>(kNoteOff | note.channel), note.note, 0,
+                3, true);
             sounding_[k] = sounding_[--soundingCount_];
         } else {
             ++k;
@@ -131,8 +165,8 @@ MidiOutEncoder::Messages MidiOutEncoder::period(uint32_t frames, const MidiOutHi
 
     // After the note-offs it follows, at the same frame.
     if (allNotesOffAt_ != kNoRelease) {
-        add(std::min(allNotesOffAt_, last), static_cast<uint8_t>(kControlChange | channel_), kAllNotesOffController, 0,
-            3, true);
+        add(std::min(allNotesOffAt_, last), static_cast<uint8_t>(kControlChange | allNotesOffChannel_),
+            kAllNotesOffController, 0, 3, true);
         allNotesOffAt_ = kNoRelease;
     }
 

@@ -23,7 +23,10 @@ struct MidiOutHit {
 //   then goes just before the new note-on);
 // - while the transport runs, MIDI clock at 24 ticks per quarter note, a
 //   quarter note being four steps (6 ticks a step), the first tick on the
-//   frame of Start; Song Position Pointer and Start when it starts;
+//   frame of Start; Song Position Pointer and Start when it starts; each
+//   step the transport reports puts a tick on its frame and spaces the
+//   step's ticks by its length, so a tempo change moves the clock at the
+//   step where it takes effect and no rounding builds up;
 // - Stop, and allNotesOff() (a kit change, leaving the program): note-offs
 //   for every sounding note, then All Notes Off.
 //
@@ -34,6 +37,7 @@ struct MidiOutHit {
 class MidiOutEncoder {
 public:
     static constexpr uint32_t kNoteOffMs = 50;
+    static constexpr int kDrumChannel = 10;
     static constexpr uint32_t kClocksPerStep = 6;
     static constexpr size_t kMaxSounding = 128;
     static constexpr size_t kMaxMessages = 512;
@@ -43,14 +47,21 @@ public:
         std::array<uint8_t, 3> bytes{};
         uint8_t size = 0;
     };
-    MidiOutEncoder(uint32_t rate, int channel = 10);
+    MidiOutEncoder(uint32_t rate, int channel = kDrumChannel);
 
     // The transport starts at frame (within the next period) from step
     // `step` of the song (0 for the start): Song Position Pointer, Start,
     // and the first clock tick there.  framesPerStep: the tempo.
     void start(uint32_t frame, uint32_t step, double framesPerStep);
-    // The tempo from the next tick on.
-    void setTempo(double framesPerStep) { framesPerStep_ = framesPerStep; }
+    // A step begins at frame (within the next period) and lasts
+    // framesPerStep: a tick there, and the step's ticks spaced by its
+    // length.  Steps of one period come in frame order.
+    void step(uint32_t frame, double framesPerStep);
+    // Notes from now on go out on this channel (1 .. 16); the notes that
+    // sound on the old one end at the next period's start, with its All
+    // Notes Off.
+    void setChannel(int channel);
+    int channel() const { return channel_ + 1; }
     // Stop at frame of the next period, and note-offs for what sounds.
     void stop(uint32_t frame);
     // Note-offs for what sounds and All Notes Off, at frame of the next
@@ -77,13 +88,21 @@ private:
 
     struct Sounding {
         uint8_t note = 0;
+        uint8_t channel = 0;
         uint64_t startFrame = 0;
         uint64_t endFrame = 0;
     };
     static constexpr uint32_t kNoRelease = UINT32_MAX;
 
+    static constexpr size_t kMaxSteps = 64;
+    struct StepMark {
+        uint32_t frame = 0;
+        double framesPerStep = 0.0;
+    };
+    void clockUntil(uint64_t end);
+
     const uint32_t noteOffFrames_;
-    const uint8_t channel_;
+    uint8_t channel_;
     uint64_t periodStart_ = 0;
     bool running_ = false;
     double framesPerStep_ = 0.0;
@@ -100,6 +119,10 @@ private:
     uint32_t releaseAt_ = kNoRelease;
     uint32_t stopAt_ = kNoRelease;
     uint32_t allNotesOffAt_ = kNoRelease;
+    uint8_t allNotesOffChannel_ = 0;
+    // Steps reported for the next period.
+    std::array<StepMark, kMaxSteps> steps_{};
+    size_t stepCount_ = 0;
 };
 
 } // namespace dt

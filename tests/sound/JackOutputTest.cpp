@@ -1,3 +1,4 @@
+#include "JackRecorder.h"
 #include "JackServer.h"
 #include "MixerRig.h"
 
@@ -154,62 +155,6 @@ private:
     std::atomic<bool> armed_{false};
 };
 
-// A client of the test's own that records what the program's MIDI output
-// sends, each message with its absolute frame.
-class MidiRecorder {
-public:
-    struct Heard {
-        uint64_t frame;
-        std::vector<uint8_t> bytes;
-    };
-
-    MidiRecorder()
-    {
-        client_ = jack_client_open("recorder", JackNoStartServer, nullptr);
-        if (!client_)
-            return;
-        in_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-        heard_.reserve(4096);
-        jack_set_process_callback(
-            client_,
-            [](jack_nframes_t frames, void* self) {
-                auto* recorder = static_cast<MidiRecorder*>(self);
-                void* buffer = jack_port_get_buffer(recorder->in_, frames);
-                const jack_nframes_t start = jack_last_frame_time(recorder->client_);
-                std::lock_guard lock(recorder->mutex_);
-                for (uint32_t k = 0; k < jack_midi_get_event_count(buffer); ++k) {
-                    jack_midi_event_t event;
-                    if (jack_midi_event_get(&event, buffer, k) != 0)
-                        continue;
-                    Heard heard{start + event.time, std::vector<uint8_t>(event.size)};
-                    for (size_t b = 0; b < event.size; ++b)
-                        heard.bytes[b] = event.buffer[b];
-                    recorder->heard_.push_back(std::move(heard));
-                }
-                return 0;
-            },
-            this);
-        jack_activate(client_);
-        jack_connect(client_, "Drumtide:midi_out", jack_port_name(in_));
-    }
-    ~MidiRecorder()
-    {
-        if (client_)
-            jack_client_close(client_);
-    }
-    std::vector<Heard> heard()
-    {
-        std::lock_guard lock(mutex_);
-        return heard_;
-    }
-
-private:
-    jack_client_t* client_ = nullptr;
-    jack_port_t* in_ = nullptr;
-    std::mutex mutex_;
-    std::vector<Heard> heard_;
-};
-
 class JackOutputOnServer : public ::testing::Test {
 protected:
     void SetUp() override
@@ -219,15 +164,6 @@ protected:
     }
     JackServer server_;
 };
-
-// Under ThreadSanitizer no MIDI event crosses the server between two of
-// this process's clients within the test's 20 seconds, while audio does;
-// the plain and AddressSanitizer builds run these tests.
-#if defined(__SANITIZE_THREAD__)
-#define SKIP_MIDI_UNDER_TSAN() GTEST_SKIP() << "MIDI through the server is not checked under ThreadSanitizer"
-#else
-#define SKIP_MIDI_UNDER_TSAN() (void)0
-#endif
 
 TEST_F(JackOutputOnServer, PlaysTheMixerAtTheServersRateThroughItsPorts)
 {
@@ -258,7 +194,6 @@ TEST_F(JackOutputOnServer, PlaysTheMixerAtTheServersRateThroughItsPorts)
 // clock, which is what a pad's sound is stamped with.
 TEST_F(JackOutputOnServer, MidiInputKeepsEachEventsFrame)
 {
-    SKIP_MIDI_UNDER_TSAN();
     JackOutput output;
     ASSERT_TRUE(output.open()) << output.errorText();
     auto mixer = std::make_shared<SoundMixer>(MixClock{}, SoundMixer::kDefaultLatencyFrames, output.sampleRate());
@@ -297,42 +232,44 @@ TEST_F(JackOutputOnServer, MidiInputKeepsEachEventsFrame)
     EXPECT_NEAR(static_cast<double>(after - got[0].timeNs), 0.0, 2e9) << "the events came moments ago";
 }
 
-// Notes and clock scheduled ahead leave the MIDI output on their own frames,
-// whatever period they fall in.
-TEST_F(JackOutputOnServer, NotesAndClockGoOutOnTheirFrames)
+// Notes and clock scheduled ahead in the mixer's frames leave the MIDI
+// output on the server frames where those mixer frames play, whatever
+// period they fall in.
+TEST_F(JackOutputOnServer, NotesAndClockGoOutOnTheFramesTheirMixerFramesPlay)
 {
-    SKIP_MIDI_UNDER_TSAN();
     JackOutput output;
     ASSERT_TRUE(output.open()) << output.errorText();
     auto mixer = std::make_shared<SoundMixer>(MixClock{}, SoundMixer::kDefaultLatencyFrames, output.sampleRate());
     ASSERT_TRUE(output.start(mixer, false));
-    MidiRecorder recorder;
+    JackRecorder recorder("Drumtide:midi_out");
+    ASSERT_TRUE(recorder.connected());
     ASSERT_TRUE(waitFor([&] { return output.periodsPlayed() > 4; }));
 
     // Half a second ahead: every call is in the ring before its period.
-    const uint64_t at = output.frameNow() + JackServer::kRate / 2 + 3;
+    const auto at = static_cast<int64_t>(mixer->framesRendered()) + JackServer::kRate / 2 + 3;
     const double framesPerStep = 6000.0; // a clock tick every 1000 frames
-    ASSERT_TRUE(output.sendStart(at, 0, framesPerStep));
-    ASSERT_TRUE(output.sendHit(at + 10, 36, 127));
-    ASSERT_TRUE(output.sendHit(at + 1300, 38, 71));
-    ASSERT_TRUE(output.sendStop(at + 2500));
+    output.start(at, framesPerStep);
+    output.hit(at + 10, 36, 127);
+    output.hit(at + 1300, 38, 71);
+    output.step(at + 1500, 3000.0); // from here a tick every 500 frames
+    output.stop(at + 2500, false);
     const uint32_t noteOff = 2400; // the kick's own note-off comes before the stop
-    ASSERT_TRUE(waitFor([&] { return recorder.heard().size() >= 10; }));
 
+    const uint64_t server = output.serverFrameOf(at);
     struct Expected {
         uint64_t frame;
         std::vector<uint8_t> bytes;
     } const expected[] = {
-        {at, {0xF2, 0, 0}},  {at, {0xFA}},
-        {at, {0xF8}},        {at + 10, {0x99, 36, 127}},
-        {at + 1000, {0xF8}}, {at + 1300, {0x99, 38, 71}},
-        {at + 2000, {0xF8}}, {at + 10 + noteOff, {0x89, 36, 0}},
-        {at + 2500, {0xFC}}, {at + 2500, {0x89, 38, 0}},
+        {0, {0xF2, 0, 0}},     {0, {0xFA}},           {0, {0xF8}},
+        {10, {0x99, 36, 127}}, {1000, {0xF8}},        {1300, {0x99, 38, 71}},
+        {1500, {0xF8}},        {2000, {0xF8}},        {10 + noteOff, {0x89, 36, 0}},
+        {2500, {0xFC}},        {2500, {0x89, 38, 0}}, {2500, {0xB9, 123, 0}},
     };
+    ASSERT_TRUE(waitFor([&] { return recorder.heard().size() >= std::size(expected); }));
     const auto heard = recorder.heard();
     ASSERT_EQ(heard.size(), std::size(expected));
     for (size_t k = 0; k < heard.size(); ++k) {
-        EXPECT_EQ(heard[k].frame, expected[k].frame) << "message " << k;
+        EXPECT_EQ(heard[k].serverFrame - server, expected[k].frame) << "message " << k;
         EXPECT_EQ(heard[k].bytes, expected[k].bytes) << "message " << k;
     }
 }

@@ -164,5 +164,41 @@ TEST(MidiOutEncoder, AStopLeavesEarlierNoteOffsWhereTheyAre)
     EXPECT_FALSE(run.encoder.running());
 }
 
+// Each step puts a tick on its own frame and spaces its ticks by its own
+// length, even when the step changes the tempo in the middle of a period:
+// the ticks before it keep the old spacing.
+TEST(MidiOutEncoder, AStepMovesTheClockOnItsFrameWithinAPeriod)
+{
+    MidiOutEncoder encoder{kRate};
+    std::vector<uint64_t> ticks;
+    const auto period = [&](uint64_t start, uint32_t frames) {
+        for (const auto& m : encoder.period(frames, nullptr, 0))
+            if (m.bytes[0] == 0xf8)
+                ticks.push_back(start + m.frame);
+    };
+    encoder.start(0, 0, 6000.0); // a tick every 1000 frames
+    encoder.step(2500, 600.0);   // a short step: a tick every 100 frames
+    encoder.step(3100, 6000.0);
+    period(0, 4096);
+    period(4096, 4096);
+    const std::vector<uint64_t> expected = {0,    1000, 2000, 2500, 2600, 2700, 2800, 2900,
+                                            3000, 3100, 4100, 5100, 6100, 7100, 8100};
+    EXPECT_EQ(ticks, expected);
+}
+
+// The channel changes between notes: the note that sounds on the old one
+// ends there with All Notes Off, the next note goes out on the new one.
+TEST(MidiOutEncoder, AChannelChangeEndsTheOldChannelsNotes)
+{
+    Periods run;
+    run.until(512, {{100, {0, 36, 127}}});
+    run.encoder.setChannel(2);
+    run.until(8000, {{600, {0, 36, 127}}});
+    const std::vector<Sent> expected = {
+        {100, "99 24 7f"}, {512, "89 24 00"}, {512, "b9 7b 00"}, {600, "91 24 7f"}, {600 + kNoteOff, "81 24 00"},
+    };
+    EXPECT_EQ(run.sent, expected);
+}
+
 } // namespace
 } // namespace dt

@@ -48,8 +48,13 @@ JackServer::JackServer() : name_("drumtide-test-" + std::to_string(getpid()))
         const int quiet = open("/dev/null", O_WRONLY);
         dup2(quiet, STDOUT_FILENO);
         dup2(quiet, STDERR_FILENO);
-        const char* args[] = {"jackd", "--no-realtime", "-n", name_.c_str(),  "-d",   "dummy",
-                              "-r",    rate.c_str(),    "-p", period.c_str(), nullptr};
+        // Synchronous: each period waits for every client.  In JACK's
+        // asynchronous mode a client that finishes late (on a loaded
+        // machine, or slowed by ThreadSanitizer) has its period read before
+        // it is written: its MIDI events of that period are lost and its
+        // frames no longer line up with its readers'.
+        const char* args[] = {"jackd", "--no-realtime", "--sync", "-n",           name_.c_str(), "-d", "dummy",
+                              "-r",    rate.c_str(),    "-p",     period.c_str(), nullptr};
         execvp("jackd", const_cast<char* const*>(args));
         _exit(127);
     }

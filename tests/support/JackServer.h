@@ -6,7 +6,7 @@
 namespace dt::test {
 
 // A JACK server of the test's own: `jackd` with its dummy back end at
-// 48 000 Hz and 256-frame periods, under a server name no other process
+// 48 000 Hz and 256-frame periods, synchronous, under a server name no other process
 // uses, made the default for this process's clients (JACK_DEFAULT_SERVER)
 // while the object lives.  The server is ended with the object.
 class JackServer {

@@ -44,7 +44,7 @@ TEST_F(AudioMidiJourney, ChoosingJackWithoutAServerSaysSoAndKeepsTheDefaultOutpu
     ASSERT_EQ(dialogs.errors.size(), 1u);
     EXPECT_EQ(dialogs.lastError(), "No JACK server answers: Drumtide plays through the system's default output");
     EXPECT_FALSE(program.forms.AudioMidi->jackPlaying());
-    EXPECT_EQ(folder.read("AudioMidi.dat"), "output=jack\r\nconnect=no\r\nchannel=all\r\n");
+    EXPECT_EQ(folder.read("AudioMidi.dat"), "output=jack\r\nconnect=no\r\nchannel=all\r\noutchannel=10\r\n");
     EXPECT_FALSE(folder.read("Panning.dat").find("jack") != std::string::npos);
 
     openWindow();
@@ -68,7 +68,7 @@ TEST_F(AudioMidiJourney, AChannelOutsideOneToSixteenIsRefusedAndNothingIsWritten
         EXPECT_EQ(dialogs.errors.empty(), c.taken) << "typed '" << c.typed << "'";
         if (c.taken)
             EXPECT_EQ(folder.read("AudioMidi.dat"),
-                      std::string("output=default\r\nconnect=yes\r\nchannel=") + c.typed + "\r\n");
+                      std::string("output=default\r\nconnect=yes\r\nchannel=") + c.typed + "\r\noutchannel=10\r\n");
         else
             EXPECT_FALSE(folder.exists("AudioMidi.dat")) << "typed '" << c.typed << "'";
         EXPECT_EQ(window.isVisible(), !c.taken) << "typed '" << c.typed << "'";
