@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <string>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -28,6 +29,28 @@ bool answers()
     return true;
 }
 
+// Servers of tests running side by side start one at a time: two jackd
+// starting at the same moment share JACK's registry of servers unlocked,
+// and one of them is then found by its probe but by no later client.
+class StartLock {
+public:
+    StartLock() : fd_(open("/tmp/drumtide-test-jackd.lock", O_CREAT | O_RDWR | O_CLOEXEC, 0666))
+    {
+        if (fd_ >= 0)
+            flock(fd_, LOCK_EX);
+    }
+    ~StartLock()
+    {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    StartLock(const StartLock&) = delete;
+    StartLock& operator=(const StartLock&) = delete;
+
+private:
+    int fd_;
+};
+
 } // namespace
 
 JackServer::JackServer() : name_("drumtide-test-" + std::to_string(getpid()))
@@ -40,6 +63,7 @@ JackServer::JackServer() : name_("drumtide-test-" + std::to_string(getpid()))
     // Keeps the server's messages and an absent D-Bus out of the way.
     setenv("JACK_NO_AUDIO_RESERVATION", "1", 1);
 
+    const StartLock oneAtATime;
     const std::string rate = std::to_string(kRate);
     const std::string period = std::to_string(kPeriod);
     const pid_t child = fork();
