@@ -12,7 +12,8 @@
 //   - hits that came too late for their frame (the mixer's count);
 //   - how long an edit can take to be heard: the transport's look-ahead,
 //     against the mixer's latency that stamped calls waited.
-// With BENCH_GAPS set, every gap measured is printed to standard error.
+// With BENCH_GAPS set, every gap measured is printed to standard error; with
+// BENCH_THREADS, each thread's share of the CPU figures.
 //
 // What is heard is recorded from a private PulseAudio server's null sink
 // (clocked like a sound card): the program plays into it through SDL's
@@ -20,12 +21,10 @@
 // PulseAudio the figures that need a recording are left out.
 #include "BenchTools.h"
 #include "PulseServer.h"
+#include "TimerTicks.h"
 #include "app/Program.h"
-#include "common/Numbers.h"
-#include "kits/KitFile.h"
 #include "sequencer/PlaybackTransport.h"
 #include "sequencer/Sequencer.h"
-#include "sound/WaveCollection.h"
 #include "sound/mixer/Mixer.h"
 #include "sound/mixer/SoundPlatform.h"
 
@@ -40,114 +39,14 @@ namespace {
 
 using namespace bench;
 
-constexpr int Steps = 16;
-constexpr int ClickFrames = 40;
-constexpr double FramesPerMs = 44.1;
+constexpr int Steps = kPatternSteps;
+constexpr double FramesPerMs = kFramesPerMs;
 
-constexpr int Runs = 10;
-
-// The design playback had before the transport, as the baseline: a precision
-// timer ticks on the GUI thread, and each tick plays its step's kit sounds
-// stamped with the moment it was due (sample slots are left out: the
-// benchmark's patterns use none).
-class TimerTicks {
-public:
-    explicit TimerTicks(dt::TSequence& s) : s_(s)
-    {
-        timer_.OnTimer = [this] { tick(); };
-    }
-
-    void playPattern(int length)
-    {
-        pattern_ = true;
-        row_ = 2;
-        length_ = length;
-        timer_.SetInterval(static_cast<uint16_t>(2 * dt::roundHalfEvenInt(s_.Delay.Value())));
-        timer_.SetEnabled(true);
-    }
-    void playList()
-    {
-        pattern_ = false;
-        s_.BuildPlaySequence(0);
-        pos_ = 0;
-        timer_.SetInterval(120);
-        timer_.SetEnabled(true);
-    }
-    bool playing() const { return timer_.Enabled(); }
-    void stop() { timer_.SetEnabled(false); }
-
-private:
-    void play(const std::string& text)
-    {
-        const dt::CellSound sound = s_.ResolveCell(text);
-        if (sound.kind != dt::CellSound::Kind::Kit)
-            return;
-        auto& item = s_.DXWaveList1.Items().Find(sound.name);
-        item.SetVolume(dt::levelVolume(sound.level));
-        item.Play(false);
-    }
-    const std::string& line(size_t at) const
-    {
-        static const std::string none;
-        const auto& lines = s_.MainPlay.items();
-        return at < lines.size() ? lines[at] : none;
-    }
-    void tick()
-    {
-        if (!timer_.Enabled())
-            return;
-        const dt::StampScope stamp(timer_.TickTime());
-        if (pattern_) {
-            timer_.SetInterval(static_cast<uint16_t>(2 * dt::roundHalfEvenInt(s_.Delay.Value())));
-            for (int channel = 1; channel <= 6; ++channel)
-                play(s_.StringGrid1.cell(channel, row_));
-            if (++row_ == length_ + 2)
-                row_ = 2;
-            return;
-        }
-        if (line(pos_) == "//") {
-            timer_.SetInterval(static_cast<uint16_t>(2 * dt::strToInt(line(pos_ + 1))));
-            pos_ += 2;
-        }
-        for (int channel = 0; channel < 6; ++channel)
-            play(line(pos_++));
-        if (line(pos_) == "%%%")
-            timer_.SetEnabled(false);
-    }
-
-    dt::TSequence& s_;
-    dt::TSuperTimer timer_;
-    bool pattern_ = true;
-    int row_ = 2;
-    int length_ = 16;
-    size_t pos_ = 0;
-};
-
-void prepareFolder(const std::filesystem::path& home, const std::filesystem::path& assets)
+// PLAYBACK_BENCH_RUNS changes it (0: the CPU figures alone).
+int runs()
 {
-    std::filesystem::remove_all(home);
-    std::filesystem::create_directories(home / "temp");
-    for (const char* file : {"Blank.wav", "Panning.dat"})
-        std::filesystem::copy_file(assets / file, home / file);
-    // A kit whose sixteen instruments are short clicks, so every onset is sharp.
-    dt::TWaveCollection kit;
-    kit.Add().SetWave(click(ClickFrames));
-    for (int i = 1; i <= 16; ++i) {
-        std::string name = i == 1 ? "Kick" : "Click" + std::to_string(i);
-        name.resize(10, ' ');
-        auto& item = kit.Add();
-        item.SetName(name + "[ ]");
-        item.SetWave(click(ClickFrames));
-    }
-    saveKitFile((home / "power.dxg").string(), kit);
-}
-
-// A pattern with a hit on every step in one channel.
-void fillPattern(dt::TSequence& s, int channel, int instrument)
-{
-    s.BitBtn7Click();
-    for (int row = 2; row < 2 + Steps; ++row)
-        s.StringGrid1.setCell(channel, row, s.ComboBox1.item(instrument));
+    const char* runs = std::getenv("PLAYBACK_BENCH_RUNS");
+    return runs && *runs ? std::atoi(runs) : 10;
 }
 
 // The largest deviation of a gap between consecutive onsets from the gap
@@ -183,12 +82,15 @@ Run measure(PulseServer* pulse, const std::function<void()>& body)
     const auto file = std::filesystem::temp_directory_path() / "drumtide-playback-bench.raw";
     const bool recording = pulse && pulse->startRecording(file);
     const uint64_t lateBefore = dt::SoundPlatform::mixer()->lateStarts();
+    const auto threadsBefore = threadCpu();
     const double cpu = cpuSeconds();
     const auto start = Clock::now();
     body();
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     Run run;
     run.cpuPercent = 100.0 * (cpuSeconds() - cpu) / wall;
+    if (std::getenv("BENCH_THREADS"))
+        printThreadCpu(threadsBefore, threadCpu(), wall);
     run.late = dt::SoundPlatform::mixer()->lateStarts() - lateBefore;
     runEventLoopFor(400);
     if (recording)
@@ -249,7 +151,7 @@ int main(int argc, char** argv)
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
     PulseServer* recorder = live ? &pulse : nullptr;
-    prepareFolder(home, assets);
+    prepareClickFolder(home, assets);
     std::filesystem::current_path(home);
 
     {
@@ -261,20 +163,15 @@ int main(int argc, char** argv)
         std::printf("  sound through SDL's \"%s\" driver%s\n", dt::SoundPlatform::driverName().c_str(),
                     live ? ", recorded from a PulseAudio null sink's monitor" : "");
         runEventLoopFor(1500);
+        const auto threadsIdle = threadCpu();
         const double idle = loadPercent(3000);
+        if (std::getenv("BENCH_THREADS"))
+            printThreadCpu(threadsIdle, threadCpu(), 3.0);
         std::printf("  idle process, device open, nothing playing: %5.2f %% of a core\n\n", idle);
 
         // The play list: A at tempo 60, then B at tempo 30, 16 steps each;
         // then A alone, on repeat.
-        fillPattern(s, 2, 2);
-        s.Delay.SetValue(30);
-        s.Edit2.setText("benchB");
-        s.BitBtn6Click();
-        fillPattern(s, 1, 1);
-        s.Delay.SetValue(60);
-        s.Edit2.setText("benchA");
-        s.BitBtn6Click();
-        s.SongList.assignItems({"benchA", "benchB"});
+        makeBenchPlayList(s);
         if (s.PatternOnce)
             s.ToolButton3Click(); // repeat pattern on
 
@@ -306,12 +203,13 @@ int main(int argc, char** argv)
             });
         };
 
-        std::printf("largest gap deviation from the tempo's gap, %d runs each\n", Runs);
+        const int count = runs();
+        std::printf("largest gap deviation from the tempo's gap, %d runs each\n", count);
         for (const bool transport : {false, true}) {
             std::vector<double> pattern;
             std::vector<double> list;
             uint64_t late = 0;
-            for (int r = 0; r < Runs; ++r) {
+            for (int r = 0; r < count; ++r) {
                 const Run p = patternOnce(transport, 60, 2400);
                 const Run l = playListOnce(transport);
                 late += p.late + l.late;

@@ -92,15 +92,24 @@ public:
         return recorder_.state() == QProcess::Running;
     }
 
-    // Ends the recording and returns its samples (interleaved left, right).
-    std::vector<int16_t> stopRecording()
+    // Ends the recording and leaves it in its file (for recordings too long
+    // to hold in memory at once); false when nothing was recording.
+    bool finishRecording()
     {
         if (recorder_.state() == QProcess::NotRunning)
-            return {};
+            return false;
         recorder_.terminate();
         if (!recorder_.waitForFinished(3000))
             recorder_.kill();
         recorder_.waitForFinished(1000);
+        return true;
+    }
+
+    // Ends the recording and returns its samples (interleaved left, right).
+    std::vector<int16_t> stopRecording()
+    {
+        if (!finishRecording())
+            return {};
         std::ifstream in(recording_, std::ios::binary);
         const std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::vector<int16_t> samples(raw.size() / 2);

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <pthread.h>
 
 namespace dt {
 
@@ -260,6 +261,8 @@ int64_t PlaybackTransport::nextWork() const
 
 void PlaybackTransport::run()
 {
+    // Named for profilers and top.
+    pthread_setname_np(pthread_self(), "dt-transport");
     std::unique_lock lock(mutex_);
     while (!quit_) {
         if (!playing_ && queued_.empty() && retired_.empty()) {

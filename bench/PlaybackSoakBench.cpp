@@ -1,0 +1,459 @@
+// The worked-window soak: the real program, every window shown on a private
+// Xvfb display, plays a play list on repeat ("benchA" at 120 ms steps, then
+// "benchB" at 60 ms: a pattern change and a tempo change every cycle)
+// through a PulseAudio null sink for ten minutes, while the benchmark works
+// the window as a person would:
+//   - drags the main window by its background with the mouse, every 5 s;
+//   - loads a kit through "Drum Kit Library", every 11 s;
+//   - opens a window (GridColor, the cell jump, the kit maker) every 7 s and
+//     closes it 1.5 s later;
+//   - blocks the GUI thread for 250 ms once a minute.
+// The sink's monitor is recorded throughout.  Every hit heard is matched to
+// the step whose frame, counted from the first hit, it is nearest to:
+//   - hits off their frame: not at the step's exact frame (and how many of
+//     them by more than 0.05 ms), hits missing, and the mixer's count of
+//     plays that came too late for their frame;
+//   - the largest deviation of a gap between consecutive hits from the gap
+//     the steps give.
+// The baseline is the same run for the design the transport replaced
+// (TimerTicks.h), shorter by default.
+//
+// PLAYBACK_SOAK_SECONDS sets the transport's run (default 600),
+// PLAYBACK_SOAK_BASELINE_SECONDS the baseline's (default 120), BENCH_DISPLAY
+// the Xvfb display number (default: the first free one).  Without
+// Xvfb or PulseAudio the benchmark says so and measures nothing.
+#include "BenchTools.h"
+#include "PulseServer.h"
+#include "TimerTicks.h"
+#include "app/GridColor.h"
+#include "app/Options.h"
+#include "app/Program.h"
+#include "kits/KitMaker.h"
+#include "sequencer/Sequencer.h"
+#include "sound/mixer/Mixer.h"
+#include "sound/mixer/SoundPlatform.h"
+#include "ui/GuardedApplication.h"
+#include "ui/ProgramWindows.h"
+#include "ui/SequenceView.h"
+
+#include <QProcess>
+#include <QTest>
+#include <QWindow>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <thread>
+#include <unistd.h>
+
+namespace {
+
+using namespace bench;
+
+// One cycle of the play list, in frames from its first step: 16 steps of
+// 120 ms (5292 frames), then 16 of 60 ms (2646 frames).
+constexpr int64_t kSlowFrames = 5292;
+constexpr int64_t kFastFrames = 2646;
+constexpr int kCycleSteps = 2 * kPatternSteps;
+constexpr int64_t kCycleFrames = kPatternSteps * (kSlowFrames + kFastFrames);
+constexpr double kToleranceMs = 0.05;
+
+int64_t stepFrame(int64_t step)
+{
+    const int64_t cycle = step / kCycleSteps;
+    const int64_t within = step % kCycleSteps;
+    const int64_t offset = within < kPatternSteps
+        ? within * kSlowFrames
+        : kPatternSteps * kSlowFrames + (within - kPatternSteps) * kFastFrames;
+    return cycle * kCycleFrames + offset;
+}
+
+double envSeconds(const char* name, double fallback)
+{
+    const char* value = std::getenv(name);
+    return value && *value ? std::atof(value) : fallback;
+}
+
+// A private X server, on the first free display number (Xvfb picks it).
+class XvfbDisplay {
+public:
+    ~XvfbDisplay()
+    {
+        if (server_.state() != QProcess::NotRunning) {
+            server_.terminate();
+            if (!server_.waitForFinished(3000))
+                server_.kill();
+            server_.waitForFinished(1000);
+        }
+    }
+
+    // The display's name (":N"), empty when Xvfb does not come up.  A
+    // display number may be asked for (":N").
+    std::string start(const std::string& asked)
+    {
+        server_.setStandardErrorFile(QProcess::nullDevice());
+        QStringList arguments = {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"};
+        if (!asked.empty())
+            arguments.prepend(QString::fromStdString(asked));
+        server_.start("Xvfb", arguments);
+        if (!server_.waitForStarted(5000))
+            return {};
+        QByteArray number;
+        while (!number.contains('\n') && server_.waitForReadyRead(10000))
+            number += server_.readAllStandardOutput();
+        number = number.trimmed();
+        return number.isEmpty() ? std::string() : ":" + number.toStdString();
+    }
+
+private:
+    QProcess server_;
+};
+
+// What was heard, matched to the steps.
+struct Heard {
+    int64_t hits = 0;
+    int64_t offFrame = 0;  // not at their step's exact frame
+    int64_t offBeyond = 0; // off by more than kToleranceMs
+    int64_t missing = 0;
+    int64_t extra = 0; // a second hit for a step already heard
+    double largestOffMs = 0;
+    double largestGapDeviationMs = 0;
+    int64_t gapsBeyond = 0;
+};
+
+Heard matchSteps(const std::vector<int64_t>& onsets)
+{
+    Heard heard;
+    heard.hits = static_cast<int64_t>(onsets.size());
+    if (onsets.empty())
+        return heard;
+    const int64_t first = onsets.front();
+    int64_t previousStep = -1;
+    int64_t previousOnset = 0;
+    int64_t distinct = 0;
+    for (const int64_t onset : onsets) {
+        const int64_t t = onset - first;
+        // The nearest step: within this cycle, or the next cycle's first.
+        int64_t step = (t / kCycleFrames) * kCycleSteps;
+        while (std::llabs(stepFrame(step + 1) - t) < std::llabs(stepFrame(step) - t))
+            ++step;
+        const int64_t off = t - stepFrame(step);
+        const double offMs = double(std::llabs(off)) / kFramesPerMs;
+        heard.offFrame += off != 0;
+        heard.offBeyond += offMs > kToleranceMs;
+        heard.largestOffMs = std::max(heard.largestOffMs, offMs);
+        if (previousStep >= 0) {
+            const int64_t expected = stepFrame(step) - stepFrame(previousStep);
+            const double deviation = double(std::llabs(onset - previousOnset - expected)) / kFramesPerMs;
+            heard.largestGapDeviationMs = std::max(heard.largestGapDeviationMs, deviation);
+            heard.gapsBeyond += deviation > kToleranceMs;
+        }
+        if (step > previousStep)
+            ++distinct;
+        else
+            ++heard.extra;
+        previousStep = std::max(previousStep, step);
+        previousOnset = onset;
+    }
+    heard.missing = previousStep + 1 - distinct;
+    return heard;
+}
+
+// Onsets in a raw recording (16-bit stereo), read a piece at a time: the
+// first sounding frame after at least minQuiet silent ones.
+std::vector<int64_t> onsetsInFile(const std::filesystem::path& file, int64_t minQuiet)
+{
+    std::vector<int64_t> onsets;
+    std::ifstream in(file, std::ios::binary);
+    std::vector<int16_t> piece(2 * 65536);
+    int64_t frame = 0;
+    int64_t quiet = minQuiet;
+    while (in) {
+        in.read(reinterpret_cast<char*>(piece.data()), static_cast<std::streamsize>(piece.size() * 2));
+        const auto frames = static_cast<size_t>(in.gcount() / 4);
+        for (size_t k = 0; k < frames; ++k, ++frame) {
+            const bool sounding = piece[2 * k] != 0 || piece[2 * k + 1] != 0;
+            if (sounding && quiet >= minQuiet)
+                onsets.push_back(frame);
+            quiet = sounding ? 0 : quiet + 1;
+        }
+    }
+    return onsets;
+}
+
+// Works the windows while playback runs: each call of tick() does what is
+// due at that many seconds into the run.
+class WindowWork {
+public:
+    WindowWork(dt::TSequence& s, dt::ProgramWindows& windows, SilentDialogs& dialogs, std::filesystem::path home)
+        : s_(s), windows_(windows), dialogs_(dialogs), home_(std::move(home))
+    {
+        grip_ = backgroundPoint();
+    }
+
+    struct Counts {
+        int drags = 0;
+        int moved = 0; // drags that moved the window
+        int kitLoads = 0;
+        int windowsOpened = 0;
+        int blocks = 0;
+    };
+    const Counts& counts() const { return counts_; }
+
+    void tick(double seconds)
+    {
+        if (due(seconds, 1, 5, nextDrag_))
+            dragMainWindow();
+        if (due(seconds, 3, 11, nextKit_))
+            loadKit();
+        if (due(seconds, 5, 7, nextOpen_)) {
+            openWindow();
+            closeAt_ = seconds + 1.5;
+        }
+        if (open_ && seconds >= closeAt_) {
+            open_->Close();
+            open_ = nullptr;
+        }
+        if (due(seconds, 30, 60, nextBlock_)) {
+            // The GUI thread is held as a long handler would hold it.
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            ++counts_.blocks;
+        }
+    }
+
+private:
+    // True once per period from `first` seconds on.
+    static bool due(double seconds, double first, double period, int& next)
+    {
+        if (seconds < first + period * next)
+            return false;
+        ++next;
+        return true;
+    }
+
+    // A point of the main window's background, where a press drags it.
+    QPoint backgroundPoint() const
+    {
+        const QWidget& main = windows_.main();
+        for (int y = 4; y < main.height(); y += 4)
+            for (int x = 4; x < main.width(); x += 4)
+                if (!main.childAt(x, y))
+                    return {x, y};
+        return {};
+    }
+
+    void dragMainWindow()
+    {
+        QWidget& main = windows_.main();
+        QWindow* window = main.windowHandle();
+        if (!window || grip_.isNull())
+            return;
+        const QPoint by = counts_.drags % 2 == 0 ? QPoint(60, 40) : QPoint(-60, -40);
+        const QPoint start = main.mapToGlobal(grip_);
+        const QPoint was = main.pos();
+        QTest::mousePress(window, Qt::LeftButton, {}, grip_);
+        for (int k = 1; k <= 6; ++k) {
+            // The window follows the cursor: where the cursor is over it now.
+            QTest::mouseMove(window, main.mapFromGlobal(start + by * k / 6));
+            QCoreApplication::processEvents();
+        }
+        QTest::mouseRelease(window, Qt::LeftButton, {}, main.mapFromGlobal(start + by));
+        QCoreApplication::processEvents();
+        counts_.moved += main.pos() != was;
+        ++counts_.drags;
+    }
+
+    void loadKit()
+    {
+        dialogs_.nextOpen = (home_ / (counts_.kitLoads % 2 == 0 ? "other.dxg" : "power.dxg")).string();
+        s_.SoundLibrary1Click();
+        ++counts_.kitLoads;
+    }
+
+    void openWindow()
+    {
+        if (open_)
+            open_->Close();
+        switch (counts_.windowsOpened % 3) {
+        case 0:
+            s_.PatternGridColor1Click();
+            open_ = s_.forms.GridColor;
+            break;
+        case 1:
+            s_.CellJump1Click();
+            open_ = s_.forms.Form2;
+            break;
+        default:
+            s_.forms.Makit->Show();
+            open_ = s_.forms.Makit;
+            break;
+        }
+        ++counts_.windowsOpened;
+    }
+
+    dt::TSequence& s_;
+    dt::ProgramWindows& windows_;
+    SilentDialogs& dialogs_;
+    std::filesystem::path home_;
+    QPoint grip_;
+    Counts counts_;
+    int nextDrag_ = 0;
+    int nextKit_ = 0;
+    int nextOpen_ = 0;
+    int nextBlock_ = 0;
+    dt::TForm* open_ = nullptr;
+    double closeAt_ = 0;
+};
+
+struct SoakRun {
+    Heard heard;
+    uint64_t mixerLate = 0;
+    double cpuPercent = 0;
+    double seconds = 0;
+    WindowWork::Counts work;
+    bool recorded = false;
+};
+
+SoakRun soak(PulseServer& pulse, dt::TSequence& s, dt::ProgramWindows& windows, SilentDialogs& dialogs,
+             const std::filesystem::path& home, double seconds, const std::function<void()>& play,
+             const std::function<void()>& stop)
+{
+    SoakRun run;
+    const auto file = home / "soak.raw";
+    run.recorded = pulse.startRecording(file);
+    WindowWork work(s, windows, dialogs, home);
+    const uint64_t lateBefore = dt::SoundPlatform::mixer()->lateStarts();
+    const double cpu = cpuSeconds();
+    const auto start = Clock::now();
+    play();
+    QEventLoop loop;
+    QTimer pace;
+    QObject::connect(&pace, &QTimer::timeout, &loop, [&] {
+        const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();
+        if (elapsed >= seconds) {
+            loop.quit();
+            return;
+        }
+        work.tick(elapsed);
+    });
+    pace.start(100);
+    loop.exec();
+    stop();
+    run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    run.cpuPercent = 100.0 * (cpuSeconds() - cpu) / run.seconds;
+    run.mixerLate = dt::SoundPlatform::mixer()->lateStarts() - lateBefore;
+    run.work = work.counts();
+    runEventLoopFor(400);
+    if (run.recorded && pulse.finishRecording()) {
+        run.heard = matchSteps(onsetsInFile(file, 200));
+        std::filesystem::remove(file);
+    }
+    return run;
+}
+
+void printRun(const char* label, const SoakRun& run)
+{
+    const Heard& h = run.heard;
+    std::printf(
+        " %s: %.0f s, %d drags (%d moved the window), %d kit loads, %d windows opened, %d GUI blocks of 250 ms\n",
+        label, run.seconds, run.work.drags, run.work.moved, run.work.kitLoads, run.work.windowsOpened, run.work.blocks);
+    if (!run.recorded) {
+        std::printf("  (no recording)\n");
+        return;
+    }
+    std::printf("  hits heard %lld; off their frame %lld (by more than %.2f ms: %lld), missing %lld, extra %lld; "
+                "mixer's late plays %llu\n",
+                static_cast<long long>(h.hits), static_cast<long long>(h.offFrame), kToleranceMs,
+                static_cast<long long>(h.offBeyond), static_cast<long long>(h.missing), static_cast<long long>(h.extra),
+                static_cast<unsigned long long>(run.mixerLate));
+    std::printf("  largest gap deviation %.3f ms (gaps beyond %.2f ms: %lld); largest offset from the frame %.3f ms; "
+                "CPU %.2f %% of a core\n",
+                h.largestGapDeviationMs, kToleranceMs, static_cast<long long>(h.gapsBeyond), h.largestOffMs,
+                run.cpuPercent);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: bench_playbacksoakbench ASSETS_DIR\n");
+        return 2;
+    }
+    const double seconds = envSeconds("PLAYBACK_SOAK_SECONDS", 600);
+    const double baselineSeconds = envSeconds("PLAYBACK_SOAK_BASELINE_SECONDS", 120);
+    const std::filesystem::path assets = std::filesystem::absolute(argv[1]);
+    const auto temp = std::filesystem::temp_directory_path();
+    const std::string tag = std::to_string(getpid());
+    const std::filesystem::path home = temp / ("drumtide-playback-soak-" + tag);
+
+    std::printf("the worked-window soak: a play list on repeat (120 ms, then 60 ms steps) while the window is "
+                "dragged, kits load, windows open and close and the GUI thread is blocked; the transport %.0f s "
+                "against timer ticks (baseline) %.0f s\n",
+                seconds, baselineSeconds);
+    std::fflush(stdout);
+    XvfbDisplay xvfb;
+    const char* asked = std::getenv("BENCH_DISPLAY");
+    const std::string display = xvfb.start(asked ? asked : "");
+    if (display.empty()) {
+        std::printf("  Xvfb is not available: nothing measured\n");
+        return 0;
+    }
+    setenv("DISPLAY", display.c_str(), 1);
+    setenv("QT_QPA_PLATFORM", "xcb", 1);
+    setenv("QT_XCB_GL_INTEGRATION", "none", 1);
+    PulseServer pulse(temp / ("drumtide-soak-pulse-" + tag));
+    if (!pulse.start()) {
+        std::printf("  nothing measured without PulseAudio\n");
+        return 0;
+    }
+    setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+    setenv("PULSE_SERVER", pulse.serverAddress().c_str(), 1);
+    prepareClickFolder(home, assets);
+    // The kit loaded in turn with power.dxg: the same clicks, another file.
+    std::filesystem::copy_file(home / "power.dxg", home / "other.dxg");
+    std::filesystem::current_path(home);
+
+    dt::GuardedApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    {
+        SilentDialogs dialogs;
+        dt::GuardedApplication::setDialogs(&dialogs);
+        dt::Program program(dialogs, 1280, 1024);
+        program.CreateForms();
+        dt::TSequence& s = *program.forms.Sequence;
+        dt::ProgramWindows windows(program.forms);
+        bool shown = false;
+        windows.whenShown([&] { shown = true; });
+        while (!shown)
+            runEventLoopFor(20);
+        runEventLoopFor(1000);
+        std::printf("  sound through SDL's \"%s\" driver, recorded from a PulseAudio null sink's monitor; display %s\n",
+                    dt::SoundPlatform::driverName().c_str(), display.c_str());
+
+        makeBenchPlayList(s);
+        if (s.SongOnce)
+            s.ToolButton8Click(); // repeat song on
+        TimerTicks ticks(s);
+        const SoakRun baseline = soak(
+            pulse, s, windows, dialogs, home, baselineSeconds, [&] { ticks.playList(true); }, [&] { ticks.stop(); });
+        printRun("timer ticks (baseline)", baseline);
+        std::fflush(stdout);
+        const SoakRun transport = soak(
+            pulse, s, windows, dialogs, home, seconds,
+            [&] {
+                s.SongList.setItemIndex(0);
+                s.BitBtn12Click();
+            },
+            [&] { s.BitBtn4Click(); });
+        printRun("transport", transport);
+        dt::GuardedApplication::setDialogs(nullptr);
+    }
+    pulse.stop();
+    std::filesystem::current_path(temp);
+    std::filesystem::remove_all(home);
+    return 0;
+}
