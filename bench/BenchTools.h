@@ -40,6 +40,7 @@ inline double cpuSeconds()
 struct ThreadCpu {
     std::string name;
     double seconds = 0;
+    long wakes = 0; // voluntary context switches: sleeps ended by a wake
 };
 inline std::map<long, ThreadCpu> threadCpu()
 {
@@ -60,6 +61,10 @@ inline std::map<long, ThreadCpu> threadCpu()
         ThreadCpu& thread = threads[tid];
         std::ifstream(std::string("/proc/self/task/") + entry->d_name + "/comm") >> thread.name;
         thread.seconds = double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+        std::ifstream status(std::string("/proc/self/task/") + entry->d_name + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                thread.wakes = std::strtol(line.c_str() + 24, nullptr, 10);
     }
     closedir(tasks);
     return threads;
@@ -72,8 +77,10 @@ inline void printThreadCpu(const std::map<long, ThreadCpu>& before, const std::m
     for (const auto& [tid, thread] : after) {
         const auto was = before.find(tid);
         const double used = thread.seconds - (was == before.end() ? 0.0 : was->second.seconds);
+        const long wakes = thread.wakes - (was == before.end() ? 0 : was->second.wakes);
         if (100.0 * used / wall >= 0.01)
-            std::printf("      %-16s %5.2f %%\n", thread.name.c_str(), 100.0 * used / wall);
+            std::printf("      %-16s %5.2f %%, %6.1f wakes a second\n", thread.name.c_str(), 100.0 * used / wall,
+                        double(wakes) / wall);
     }
 }
 

@@ -8,7 +8,8 @@
 //     repeat at 120 ms and for a play list of two patterns whose second plays
 //     at another tempo (across the pattern and tempo change);
 //   - CPU of the whole process while a pattern plays on repeat at 120 ms and
-//     at 10 ms steps, against the idle process with its device open;
+//     at 10 ms steps, against the idle process with its device open (the
+//     median of PLAYBACK_BENCH_CPU_ROUNDS rounds, 5 by default);
 //   - hits that came too late for their frame (the mixer's count);
 //   - how long an edit can take to be heard: the transport's look-ahead,
 //     against the mixer's latency that stamped calls waited.
@@ -30,10 +31,13 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -110,6 +114,20 @@ void runUntil(const std::function<bool()>& done)
     loop.exec();
 }
 
+// PLAYBACK_BENCH_CPU_ROUNDS changes it.
+int cpuRounds()
+{
+    const char* rounds = std::getenv("PLAYBACK_BENCH_CPU_ROUNDS");
+    return rounds && *rounds ? std::max(1, std::atoi(rounds)) : 5;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 void printDeviations(const char* label, const std::vector<double>& runs)
 {
     std::printf("  %-22s", label);
@@ -138,11 +156,11 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path assets = std::filesystem::absolute(argv[1]);
     const auto temp = std::filesystem::temp_directory_path();
-    const std::filesystem::path home = temp / "drumtide-playback-bench";
+    const std::filesystem::path home = temp / ("drumtide-playback-bench-" + std::to_string(getpid()));
 
     QCoreApplication app(argc, argv);
     std::printf("live playback through the window logic: the transport against timer ticks (baseline)\n");
-    PulseServer pulse(temp / "drumtide-bench-pulse");
+    PulseServer pulse(temp / ("drumtide-bench-pulse-" + std::to_string(getpid())));
     const bool live = pulse.start();
     if (live) {
         setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
@@ -175,10 +193,10 @@ int main(int argc, char** argv)
         if (s.PatternOnce)
             s.ToolButton3Click(); // repeat pattern on
 
-        const auto patternOnce = [&](bool transport, int tempo, int ms) {
+        const auto patternOnce = [&](bool transport, int tempo, int ms, PulseServer* listener) {
             s.Delay.SetValue(tempo);
             s.DelayChange();
-            return measure(recorder, [&] {
+            return measure(listener, [&] {
                 if (transport)
                     s.BitBtn3Click();
                 else
@@ -210,7 +228,7 @@ int main(int argc, char** argv)
             std::vector<double> list;
             uint64_t late = 0;
             for (int r = 0; r < count; ++r) {
-                const Run p = patternOnce(transport, 60, 2400);
+                const Run p = patternOnce(transport, 60, 2400, recorder);
                 const Run l = playListOnce(transport);
                 late += p.late + l.late;
                 if (live) {
@@ -225,13 +243,25 @@ int main(int argc, char** argv)
             printDeviations("play list, 120 -> 60", list);
         }
 
-        std::printf("\nCPU while a pattern plays on repeat, against the idle process (%.2f %%)\n", idle);
+        // Each round measures the idle process and both designs back to
+        // back, so that a load the machine takes on for a while shifts all
+        // three; the medians of the rounds are printed.
+        const int rounds = cpuRounds();
+        std::printf("\nCPU while a pattern plays on repeat, the median of %d rounds of the idle process and both "
+                    "designs, 4 s each\n",
+                    rounds);
         for (const int tempo : {60, 5}) {
-            const double before = patternOnce(false, tempo, 4000).cpuPercent;
-            const double after = patternOnce(true, tempo, 4000).cpuPercent;
-            std::printf(
-                "  %3d ms steps: timer ticks (baseline) %5.2f %% (idle %+5.2f), transport %5.2f %% (idle %+5.2f)\n",
-                2 * tempo, before, before - idle, after, after - idle);
+            std::vector<double> idles;
+            std::vector<double> before;
+            std::vector<double> after;
+            for (int r = 0; r < rounds; ++r) {
+                const double idleNow = measure(nullptr, [] { runEventLoopFor(4000); }).cpuPercent;
+                idles.push_back(idleNow);
+                before.push_back(patternOnce(false, tempo, 4000, nullptr).cpuPercent - idleNow);
+                after.push_back(patternOnce(true, tempo, 4000, nullptr).cpuPercent - idleNow);
+            }
+            std::printf("  %3d ms steps: idle %5.2f %%; timer ticks (baseline) idle %+5.2f; transport idle %+5.2f\n",
+                        2 * tempo, median(idles), median(before), median(after));
         }
 
         const double lookAheadMs = double(dt::PlaybackTransport::kLookAheadFrames) / FramesPerMs;

@@ -9,9 +9,10 @@
 //     closes it 1.5 s later;
 //   - blocks the GUI thread for 250 ms once a minute.
 // The sink's monitor is recorded throughout.  Every hit heard is matched to
-// the step whose frame, counted from the first hit, it is nearest to:
-//   - hits off their frame: not at the step's exact frame (and how many of
-//     them by more than 0.05 ms), hits missing, and the mixer's count of
+// its step (matchSteps):
+//   - hits off their frame: not at the step's exact frame counted from the
+//     first hit (and how many of them by more than 0.05 ms), steps with no
+//     hit, the places where the heard steps jump, and the mixer's count of
 //     plays that came too late for their frame;
 //   - the largest deviation of a gap between consecutive hits from the gap
 //     the steps give.
@@ -112,16 +113,27 @@ private:
     QProcess server_;
 };
 
-// What was heard, matched to the steps.
+// What was heard, matched to the steps: each hit is the step nearest to
+// where the steps since the last break put it.  A hit off that frame is a
+// break: the hits after it are counted from it (so that one loss of audio
+// on the way to the sink shows once, with its size, and not as every hit
+// after it).  Hits off their frame counted from the first hit are counted
+// too.
 struct Heard {
     int64_t hits = 0;
-    int64_t offFrame = 0;  // not at their step's exact frame
-    int64_t offBeyond = 0; // off by more than kToleranceMs
-    int64_t missing = 0;
-    int64_t extra = 0; // a second hit for a step already heard
-    double largestOffMs = 0;
+    int64_t offFirst = 0;  // not at their step's frame counted from the first hit
+    int64_t offBeyond = 0; // of those, off by more than kToleranceMs
+    int64_t missed = 0;    // steps with no hit
     double largestGapDeviationMs = 0;
     int64_t gapsBeyond = 0;
+    // Where the heard steps jump: seconds into the recording, and by how
+    // much (ms; negative: the hit came early, audio was lost before it).
+    struct Break {
+        double atSeconds;
+        double byMs;
+        int64_t missedSteps;
+    };
+    std::vector<Break> breaks;
 };
 
 Heard matchSteps(const std::vector<int64_t>& onsets)
@@ -130,35 +142,31 @@ Heard matchSteps(const std::vector<int64_t>& onsets)
     heard.hits = static_cast<int64_t>(onsets.size());
     if (onsets.empty())
         return heard;
-    const int64_t first = onsets.front();
-    int64_t previousStep = -1;
-    int64_t previousOnset = 0;
-    int64_t distinct = 0;
-    for (const int64_t onset : onsets) {
-        const int64_t t = onset - first;
-        // The nearest step: within this cycle, or the next cycle's first.
-        int64_t step = (t / kCycleFrames) * kCycleSteps;
-        while (std::llabs(stepFrame(step + 1) - t) < std::llabs(stepFrame(step) - t))
+    int64_t anchorOnset = onsets[0];
+    int64_t anchorStep = 0;
+    int64_t previousStep = 0;
+    for (size_t k = 1; k < onsets.size(); ++k) {
+        const int64_t target = stepFrame(anchorStep) + onsets[k] - anchorOnset;
+        int64_t step = previousStep + 1;
+        while (std::llabs(stepFrame(step + 1) - target) < std::llabs(stepFrame(step) - target))
             ++step;
-        const int64_t off = t - stepFrame(step);
-        const double offMs = double(std::llabs(off)) / kFramesPerMs;
-        heard.offFrame += off != 0;
-        heard.offBeyond += offMs > kToleranceMs;
-        heard.largestOffMs = std::max(heard.largestOffMs, offMs);
-        if (previousStep >= 0) {
-            const int64_t expected = stepFrame(step) - stepFrame(previousStep);
-            const double deviation = double(std::llabs(onset - previousOnset - expected)) / kFramesPerMs;
-            heard.largestGapDeviationMs = std::max(heard.largestGapDeviationMs, deviation);
-            heard.gapsBeyond += deviation > kToleranceMs;
+        const int64_t fromFirst = onsets[k] - onsets[0] - stepFrame(step);
+        heard.offFirst += fromFirst != 0;
+        heard.offBeyond += double(std::llabs(fromFirst)) / kFramesPerMs > kToleranceMs;
+        heard.missed += step - previousStep - 1;
+        const int64_t expected = stepFrame(step) - stepFrame(previousStep);
+        const int64_t gap = onsets[k] - onsets[k - 1];
+        const double deviation = double(std::llabs(gap - expected)) / kFramesPerMs;
+        heard.largestGapDeviationMs = std::max(heard.largestGapDeviationMs, deviation);
+        heard.gapsBeyond += deviation > kToleranceMs;
+        if (target != stepFrame(step) || step != previousStep + 1) {
+            heard.breaks.push_back({double(onsets[k]) / 44100.0, double(target - stepFrame(step)) / kFramesPerMs,
+                                    step - previousStep - 1});
+            anchorOnset = onsets[k];
+            anchorStep = step;
         }
-        if (step > previousStep)
-            ++distinct;
-        else
-            ++heard.extra;
-        previousStep = std::max(previousStep, step);
-        previousOnset = onset;
+        previousStep = step;
     }
-    heard.missing = previousStep + 1 - distinct;
     return heard;
 }
 
@@ -364,15 +372,17 @@ void printRun(const char* label, const SoakRun& run)
         std::printf("  (no recording)\n");
         return;
     }
-    std::printf("  hits heard %lld; off their frame %lld (by more than %.2f ms: %lld), missing %lld, extra %lld; "
-                "mixer's late plays %llu\n",
-                static_cast<long long>(h.hits), static_cast<long long>(h.offFrame), kToleranceMs,
-                static_cast<long long>(h.offBeyond), static_cast<long long>(h.missing), static_cast<long long>(h.extra),
-                static_cast<unsigned long long>(run.mixerLate));
-    std::printf("  largest gap deviation %.3f ms (gaps beyond %.2f ms: %lld); largest offset from the frame %.3f ms; "
-                "CPU %.2f %% of a core\n",
-                h.largestGapDeviationMs, kToleranceMs, static_cast<long long>(h.gapsBeyond), h.largestOffMs,
+    std::printf("  hits heard %lld, steps with no hit %lld; hits off their frame counted from the first hit %lld "
+                "(by more than %.2f ms: %lld); mixer's late plays %llu\n",
+                static_cast<long long>(h.hits), static_cast<long long>(h.missed), static_cast<long long>(h.offFirst),
+                kToleranceMs, static_cast<long long>(h.offBeyond), static_cast<unsigned long long>(run.mixerLate));
+    std::printf("  largest gap deviation %.3f ms (gaps beyond %.2f ms: %lld); places where the heard steps jump: "
+                "%zu; CPU %.2f %% of a core\n",
+                h.largestGapDeviationMs, kToleranceMs, static_cast<long long>(h.gapsBeyond), h.breaks.size(),
                 run.cpuPercent);
+    for (size_t b = 0; b < h.breaks.size() && b < 10; ++b)
+        std::printf("    at %7.2f s: %+.3f ms, %lld steps with no hit\n", h.breaks[b].atSeconds, h.breaks[b].byMs,
+                    static_cast<long long>(h.breaks[b].missedSteps));
 }
 
 } // namespace
