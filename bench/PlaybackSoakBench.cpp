@@ -12,8 +12,10 @@
 // its step (matchSteps):
 //   - hits off their frame: not at the step's exact frame counted from the
 //     first hit (and how many of them by more than 0.05 ms), steps with no
-//     hit, the places where the heard steps jump, and the mixer's count of
-//     plays that came too late for their frame;
+//     hit, the places where the heard steps jump, the mixer's count of
+//     plays that came too late for their frame, and how often the program's
+//     stream ran dry at the sink (PulseAudio's log: the device's buffer
+//     emptied before SDL's thread refilled it);
 //   - the largest deviation of a gap between consecutive hits from the gap
 //     the steps give.
 // The baseline is the same run for the design the transport replaced
@@ -319,6 +321,7 @@ private:
 struct SoakRun {
     Heard heard;
     uint64_t mixerLate = 0;
+    size_t underruns = 0; // the program's stream ran dry at the sink
     double cpuPercent = 0;
     double seconds = 0;
     WindowWork::Counts work;
@@ -334,6 +337,7 @@ SoakRun soak(PulseServer& pulse, dt::TSequence& s, dt::ProgramWindows& windows, 
     run.recorded = pulse.startRecording(file);
     WindowWork work(s, windows, dialogs, home);
     const uint64_t lateBefore = dt::SoundPlatform::mixer()->lateStarts();
+    const size_t underrunsBefore = pulse.underruns();
     const double cpu = cpuSeconds();
     const auto start = Clock::now();
     play();
@@ -353,6 +357,7 @@ SoakRun soak(PulseServer& pulse, dt::TSequence& s, dt::ProgramWindows& windows, 
     run.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     run.cpuPercent = 100.0 * (cpuSeconds() - cpu) / run.seconds;
     run.mixerLate = dt::SoundPlatform::mixer()->lateStarts() - lateBefore;
+    run.underruns = pulse.underruns() - underrunsBefore;
     run.work = work.counts();
     runEventLoopFor(400);
     if (run.recorded && pulse.finishRecording()) {
@@ -373,9 +378,10 @@ void printRun(const char* label, const SoakRun& run)
         return;
     }
     std::printf("  hits heard %lld, steps with no hit %lld; hits off their frame counted from the first hit %lld "
-                "(by more than %.2f ms: %lld); mixer's late plays %llu\n",
+                "(by more than %.2f ms: %lld); mixer's late plays %llu; the output ran dry at the sink %zu times\n",
                 static_cast<long long>(h.hits), static_cast<long long>(h.missed), static_cast<long long>(h.offFirst),
-                kToleranceMs, static_cast<long long>(h.offBeyond), static_cast<unsigned long long>(run.mixerLate));
+                kToleranceMs, static_cast<long long>(h.offBeyond), static_cast<unsigned long long>(run.mixerLate),
+                run.underruns);
     std::printf("  largest gap deviation %.3f ms (gaps beyond %.2f ms: %lld); places where the heard steps jump: "
                 "%zu; CPU %.2f %% of a core\n",
                 h.largestGapDeviationMs, kToleranceMs, static_cast<long long>(h.gapsBeyond), h.breaks.size(),
@@ -416,7 +422,7 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "xcb", 1);
     setenv("QT_XCB_GL_INTEGRATION", "none", 1);
     PulseServer pulse(temp / ("drumtide-soak-pulse-" + tag));
-    if (!pulse.start()) {
+    if (!pulse.start(true)) {
         std::printf("  nothing measured without PulseAudio\n");
         return 0;
     }

@@ -8,6 +8,8 @@
 #include <climits>
 #include <cstdint>
 #include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace dt {
 
@@ -27,6 +29,9 @@ int64_t steadyNs()
 // and pulls that bring nothing wake nobody.  This bounds a sleep on an
 // output that stopped pulling all the same.
 constexpr auto kLongestWait = std::chrono::seconds(1);
+// The transport thread's nice value: above ordinary work, below the sound
+// card's thread (SDL asks -20 for it).
+constexpr int kTransportNiceness = -10;
 // Without a mixer the thread sleeps until its next work is due on the
 // steady clock, and at least this long (a frame is 23 microseconds).
 constexpr auto kShortestClockWait = std::chrono::milliseconds(1);
@@ -280,6 +285,11 @@ void PlaybackTransport::run()
 {
     // Named for profilers and top.
     pthread_setname_np(pthread_self(), "dt-transport");
+    // The output needs each step a period after this thread is due to wake
+    // for it: it goes before ordinary work on a busy machine, as the sound
+    // card's own thread does.  Raising needs the privilege to; without it
+    // the thread stays at normal priority.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kTransportNiceness);
     std::unique_lock lock(mutex_);
     while (!quit_) {
         if (!playing_ && queued_.empty() && retired_.empty()) {
