@@ -28,6 +28,7 @@
 #include "BenchTools.h"
 #include "PulseServer.h"
 #include "TimerTicks.h"
+#include "XvfbDisplay.h"
 #include "app/GridColor.h"
 #include "app/Options.h"
 #include "app/Program.h"
@@ -39,7 +40,6 @@
 #include "ui/ProgramWindows.h"
 #include "ui/SequenceView.h"
 
-#include <QProcess>
 #include <QTest>
 #include <QWindow>
 
@@ -79,41 +79,6 @@ double envSeconds(const char* name, double fallback)
     const char* value = std::getenv(name);
     return value && *value ? std::atof(value) : fallback;
 }
-
-// A private X server, on the first free display number (Xvfb picks it).
-class XvfbDisplay {
-public:
-    ~XvfbDisplay()
-    {
-        if (server_.state() != QProcess::NotRunning) {
-            server_.terminate();
-            if (!server_.waitForFinished(3000))
-                server_.kill();
-            server_.waitForFinished(1000);
-        }
-    }
-
-    // The display's name (":N"), empty when Xvfb does not come up.  A
-    // display number may be asked for (":N").
-    std::string start(const std::string& asked)
-    {
-        server_.setStandardErrorFile(QProcess::nullDevice());
-        QStringList arguments = {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1280x1024x24"};
-        if (!asked.empty())
-            arguments.prepend(QString::fromStdString(asked));
-        server_.start("Xvfb", arguments);
-        if (!server_.waitForStarted(5000))
-            return {};
-        QByteArray number;
-        while (!number.contains('\n') && server_.waitForReadyRead(10000))
-            number += server_.readAllStandardOutput();
-        number = number.trimmed();
-        return number.isEmpty() ? std::string() : ":" + number.toStdString();
-    }
-
-private:
-    QProcess server_;
-};
 
 // What was heard, matched to the steps: each hit is the step nearest to
 // where the steps since the last break put it.  A hit off that frame is a
