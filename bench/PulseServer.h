@@ -49,7 +49,7 @@ public:
         server_.start("pulseaudio",
                       {"-n", "-F", QString::fromStdString(script.string()), "--daemonize=no", "--exit-idle-time=-1",
                        "--use-pid-file=no", "--log-target=stderr",
-                       debugLog ? "--log-level=debug" : "--log-level=notice"});
+                       debugLog ? "--log-level=debug" : "--log-level=notice", "--log-time=1"});
         if (!server_.waitForStarted(5000)) {
             std::printf("  PulseAudio is not available (%s)\n", server_.errorString().toLocal8Bit().constData());
             return false;
