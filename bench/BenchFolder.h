@@ -14,7 +14,8 @@ namespace bench {
 // home made afresh from the build's assets, with a kit whose sixteen
 // instruments ("Kick", then "Click2" ...) are short clicks of clickFrames,
 // so every onset is sharp.
-inline void prepareClickFolder(const std::filesystem::path& home, const std::filesystem::path& assets, int clickFrames)
+inline void prepareClickFolder(const std::filesystem::path& home, const std::filesystem::path& assets,
+                               int clickFrames = 40)
 {
     std::filesystem::remove_all(home);
     std::filesystem::create_directories(home / "temp");
@@ -33,11 +34,27 @@ inline void prepareClickFolder(const std::filesystem::path& home, const std::fil
 }
 
 // A pattern of `steps` with a hit on every step in one channel.
-inline void fillPattern(dt::TSequence& s, int channel, int instrument, int steps)
+inline void fillPattern(dt::TSequence& s, int channel, int instrument, int steps = 16)
 {
     s.BitBtn7Click();
     for (int row = 2; row < 2 + steps; ++row)
         s.StringGrid1.setCell(channel, row, s.ComboBox1.item(instrument));
+}
+
+// The benchmarks' play list: "benchA" at tempo 60 (120 ms steps, channel 1),
+// then "benchB" at tempo 30 (60 ms steps, channel 2), both saved to the
+// library and put on the play list; the grid keeps "benchA".
+inline void makeBenchPlayList(dt::TSequence& s)
+{
+    fillPattern(s, 2, 2);
+    s.Delay.SetValue(30);
+    s.Edit2.setText("benchB");
+    s.BitBtn6Click();
+    fillPattern(s, 1, 1);
+    s.Delay.SetValue(60);
+    s.Edit2.setText("benchA");
+    s.BitBtn6Click();
+    s.SongList.assignItems({"benchA", "benchB"});
 }
 
 } // namespace bench

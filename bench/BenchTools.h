@@ -12,11 +12,16 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <dirent.h>
+#include <fstream>
+#include <map>
 #include <sys/resource.h>
+#include <time.h>
 
 namespace bench {
 
@@ -28,6 +33,55 @@ inline double cpuSeconds()
     getrusage(RUSAGE_SELF, &usage);
     auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// CPU time of each thread of this process so far, by thread id, with the
+// thread's name: where a process's CPU goes.
+struct ThreadCpu {
+    std::string name;
+    double seconds = 0;
+    long wakes = 0; // voluntary context switches: sleeps ended by a wake
+};
+inline std::map<long, ThreadCpu> threadCpu()
+{
+    std::map<long, ThreadCpu> threads;
+    DIR* tasks = opendir("/proc/self/task");
+    if (!tasks)
+        return threads;
+    while (const dirent* entry = readdir(tasks)) {
+        const long tid = std::strtol(entry->d_name, nullptr, 10);
+        if (tid <= 0)
+            continue;
+        // The kernel's clock of one thread: its id, inverted and shifted,
+        // with the per-thread scheduler clock's bits.
+        const auto clock = static_cast<clockid_t>((~static_cast<unsigned long>(tid) << 3) | 6);
+        timespec t{};
+        if (clock_gettime(clock, &t) != 0)
+            continue;
+        ThreadCpu& thread = threads[tid];
+        std::ifstream(std::string("/proc/self/task/") + entry->d_name + "/comm") >> thread.name;
+        thread.seconds = double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+        std::ifstream status(std::string("/proc/self/task/") + entry->d_name + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0)
+                thread.wakes = std::strtol(line.c_str() + 24, nullptr, 10);
+    }
+    closedir(tasks);
+    return threads;
+}
+
+// Prints each thread's share of a core between two readings over `wall`
+// seconds, those above 0.01 %.
+inline void printThreadCpu(const std::map<long, ThreadCpu>& before, const std::map<long, ThreadCpu>& after, double wall)
+{
+    for (const auto& [tid, thread] : after) {
+        const auto was = before.find(tid);
+        const double used = thread.seconds - (was == before.end() ? 0.0 : was->second.seconds);
+        const long wakes = thread.wakes - (was == before.end() ? 0 : was->second.wakes);
+        if (100.0 * used / wall >= 0.01)
+            std::printf("      %-16s %5.2f %%, %6.1f wakes a second\n", thread.name.c_str(), 100.0 * used / wall,
+                        double(wakes) / wall);
+    }
 }
 
 inline void runEventLoopFor(int ms)

@@ -61,15 +61,7 @@ void withProgram(const std::filesystem::path& home, bool jack, const std::functi
         return;
     }
     dt::TSequence& s = *program.forms.Sequence;
-    fillPattern(s, 2, 2, Steps);
-    s.Delay.SetValue(30);
-    s.Edit2.setText("benchB");
-    s.BitBtn6Click();
-    fillPattern(s, 1, 1, Steps);
-    s.Delay.SetValue(60);
-    s.Edit2.setText("benchA");
-    s.BitBtn6Click();
-    s.SongList.assignItems({"benchA", "benchB"});
+    makeBenchPlayList(s);
     s.SongList.setItemIndex(0);
     if (s.PatternOnce)
         s.ToolButton3Click();

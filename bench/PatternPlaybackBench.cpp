@@ -8,21 +8,22 @@
 //     repeat at 120 ms and for a play list of two patterns whose second plays
 //     at another tempo (across the pattern and tempo change);
 //   - CPU of the whole process while a pattern plays on repeat at 120 ms and
-//     at 10 ms steps, against the idle process with its device open;
+//     at 10 ms steps, against the idle process with its device open (the
+//     median of PLAYBACK_BENCH_CPU_ROUNDS rounds, 5 by default);
 //   - hits that came too late for their frame (the mixer's count);
 //   - how long an edit can take to be heard: the transport's look-ahead,
 //     against the mixer's latency that stamped calls waited.
-// With BENCH_GAPS set, every gap measured is printed to standard error.
+// With BENCH_GAPS set, every gap measured is printed to standard error; with
+// BENCH_THREADS, each thread's share of the CPU figures.
 //
 // What is heard is recorded from a private PulseAudio server's null sink
 // (clocked like a sound card): the program plays into it through SDL's
 // pulseaudio driver and parecord records the sink's monitor.  Without
 // PulseAudio the figures that need a recording are left out.
-#include "BenchFolder.h"
 #include "BenchTools.h"
 #include "PulseServer.h"
+#include "TimerTicks.h"
 #include "app/Program.h"
-#include "common/Numbers.h"
 #include "sequencer/PlaybackTransport.h"
 #include "sequencer/Sequencer.h"
 #include "sound/mixer/Mixer.h"
@@ -30,99 +31,27 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <unistd.h>
 
 namespace {
 
 using namespace bench;
 
-constexpr int Steps = 16;
-constexpr int ClickFrames = 40;
-constexpr double FramesPerMs = 44.1;
+constexpr int Steps = kPatternSteps;
+constexpr double FramesPerMs = kFramesPerMs;
 
-constexpr int Runs = 10;
-
-// The design playback had before the transport, as the baseline: a precision
-// timer ticks on the GUI thread, and each tick plays its step's kit sounds
-// stamped with the moment it was due (sample slots are left out: the
-// benchmark's patterns use none).
-class TimerTicks {
-public:
-    explicit TimerTicks(dt::TSequence& s) : s_(s)
-    {
-        timer_.OnTimer = [this] { tick(); };
-    }
-
-    void playPattern(int length)
-    {
-        pattern_ = true;
-        row_ = 2;
-        length_ = length;
-        timer_.SetInterval(static_cast<uint16_t>(2 * dt::roundHalfEvenInt(s_.Delay.Value())));
-        timer_.SetEnabled(true);
-    }
-    void playList()
-    {
-        pattern_ = false;
-        song_ = s_.BuildPlaySequence(0);
-        pos_ = 0;
-        timer_.SetInterval(120);
-        timer_.SetEnabled(true);
-    }
-    bool playing() const { return timer_.Enabled(); }
-    void stop() { timer_.SetEnabled(false); }
-
-private:
-    void play(const std::string& text)
-    {
-        const dt::CellSound sound = s_.ResolveCell(text);
-        if (sound.kind != dt::CellSound::Kind::Kit)
-            return;
-        auto& item = s_.DXWaveList1.Items().Find(sound.name);
-        item.SetVolume(dt::levelVolume(sound.level));
-        item.Play(false);
-    }
-    void play(const dt::music::Hit& hit)
-    {
-        if (hit.kind != dt::music::Hit::Kind::Kit || hit.number < 1)
-            return;
-        auto& item = s_.DXWaveList1.Items().Items(hit.number);
-        item.SetVolume(dt::levelVolume(hit.level()));
-        item.Play(false);
-    }
-    void tick()
-    {
-        if (!timer_.Enabled())
-            return;
-        const dt::StampScope stamp(timer_.TickTime());
-        if (pattern_) {
-            timer_.SetInterval(static_cast<uint16_t>(2 * dt::roundHalfEvenInt(s_.Delay.Value())));
-            for (int channel = 1; channel <= 6; ++channel)
-                play(s_.StringGrid1.cell(channel, row_));
-            if (++row_ == length_ + 2)
-                row_ = 2;
-            return;
-        }
-        const dt::music::Step& step = song_.steps.at(pos_);
-        if (step.startsEntry)
-            timer_.SetInterval(static_cast<uint16_t>(step.interval()));
-        for (const dt::music::Hit& hit : song_.hitsOf(step))
-            play(hit);
-        if (++pos_ == song_.steps.size())
-            timer_.SetEnabled(false);
-    }
-
-    dt::TSequence& s_;
-    dt::TSuperTimer timer_;
-    bool pattern_ = true;
-    int row_ = 2;
-    int length_ = 16;
-    dt::music::Timeline song_;
-    size_t pos_ = 0;
-};
+// PLAYBACK_BENCH_RUNS changes it (0: the CPU figures alone).
+int runs()
+{
+    const char* runs = std::getenv("PLAYBACK_BENCH_RUNS");
+    return runs && *runs ? std::atoi(runs) : 10;
+}
 
 // The largest deviation of a gap between consecutive onsets from the gap
 // the tempo gives (nominalMs(k) for the gap after hit k), over the first
@@ -157,12 +86,15 @@ Run measure(PulseServer* pulse, const std::function<void()>& body)
     const auto file = std::filesystem::temp_directory_path() / "drumtide-playback-bench.raw";
     const bool recording = pulse && pulse->startRecording(file);
     const uint64_t lateBefore = dt::SoundPlatform::mixer()->lateStarts();
+    const auto threadsBefore = threadCpu();
     const double cpu = cpuSeconds();
     const auto start = Clock::now();
     body();
     const double wall = std::chrono::duration<double>(Clock::now() - start).count();
     Run run;
     run.cpuPercent = 100.0 * (cpuSeconds() - cpu) / wall;
+    if (std::getenv("BENCH_THREADS"))
+        printThreadCpu(threadsBefore, threadCpu(), wall);
     run.late = dt::SoundPlatform::mixer()->lateStarts() - lateBefore;
     runEventLoopFor(400);
     if (recording)
@@ -180,6 +112,20 @@ void runUntil(const std::function<bool()>& done)
     });
     poll.start(20);
     loop.exec();
+}
+
+// PLAYBACK_BENCH_CPU_ROUNDS changes it.
+int cpuRounds()
+{
+    const char* rounds = std::getenv("PLAYBACK_BENCH_CPU_ROUNDS");
+    return rounds && *rounds ? std::max(1, std::atoi(rounds)) : 5;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void printDeviations(const char* label, const std::vector<double>& runs)
@@ -210,11 +156,11 @@ int main(int argc, char** argv)
     }
     const std::filesystem::path assets = std::filesystem::absolute(argv[1]);
     const auto temp = std::filesystem::temp_directory_path();
-    const std::filesystem::path home = temp / "drumtide-playback-bench";
+    const std::filesystem::path home = temp / ("drumtide-playback-bench-" + std::to_string(getpid()));
 
     QCoreApplication app(argc, argv);
     std::printf("live playback through the window logic: the transport against timer ticks (baseline)\n");
-    PulseServer pulse(temp / "drumtide-bench-pulse");
+    PulseServer pulse(temp / ("drumtide-bench-pulse-" + std::to_string(getpid())));
     const bool live = pulse.start();
     if (live) {
         setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
@@ -223,7 +169,7 @@ int main(int argc, char** argv)
         setenv("SDL_AUDIODRIVER", "dummy", 1);
     }
     PulseServer* recorder = live ? &pulse : nullptr;
-    prepareClickFolder(home, assets, ClickFrames);
+    prepareClickFolder(home, assets);
     std::filesystem::current_path(home);
 
     {
@@ -235,27 +181,22 @@ int main(int argc, char** argv)
         std::printf("  sound through SDL's \"%s\" driver%s\n", dt::SoundPlatform::driverName().c_str(),
                     live ? ", recorded from a PulseAudio null sink's monitor" : "");
         runEventLoopFor(1500);
+        const auto threadsIdle = threadCpu();
         const double idle = loadPercent(3000);
+        if (std::getenv("BENCH_THREADS"))
+            printThreadCpu(threadsIdle, threadCpu(), 3.0);
         std::printf("  idle process, device open, nothing playing: %5.2f %% of a core\n\n", idle);
 
         // The play list: A at tempo 60, then B at tempo 30, 16 steps each;
         // then A alone, on repeat.
-        fillPattern(s, 2, 2, Steps);
-        s.Delay.SetValue(30);
-        s.Edit2.setText("benchB");
-        s.BitBtn6Click();
-        fillPattern(s, 1, 1, Steps);
-        s.Delay.SetValue(60);
-        s.Edit2.setText("benchA");
-        s.BitBtn6Click();
-        s.SongList.assignItems({"benchA", "benchB"});
+        makeBenchPlayList(s);
         if (s.PatternOnce)
             s.ToolButton3Click(); // repeat pattern on
 
-        const auto patternOnce = [&](bool transport, int tempo, int ms) {
+        const auto patternOnce = [&](bool transport, int tempo, int ms, PulseServer* listener) {
             s.Delay.SetValue(tempo);
             s.DelayChange();
-            return measure(recorder, [&] {
+            return measure(listener, [&] {
                 if (transport)
                     s.BitBtn3Click();
                 else
@@ -280,13 +221,14 @@ int main(int argc, char** argv)
             });
         };
 
-        std::printf("largest gap deviation from the tempo's gap, %d runs each\n", Runs);
+        const int count = runs();
+        std::printf("largest gap deviation from the tempo's gap, %d runs each\n", count);
         for (const bool transport : {false, true}) {
             std::vector<double> pattern;
             std::vector<double> list;
             uint64_t late = 0;
-            for (int r = 0; r < Runs; ++r) {
-                const Run p = patternOnce(transport, 60, 2400);
+            for (int r = 0; r < count; ++r) {
+                const Run p = patternOnce(transport, 60, 2400, recorder);
                 const Run l = playListOnce(transport);
                 late += p.late + l.late;
                 if (live) {
@@ -301,13 +243,25 @@ int main(int argc, char** argv)
             printDeviations("play list, 120 -> 60", list);
         }
 
-        std::printf("\nCPU while a pattern plays on repeat, against the idle process (%.2f %%)\n", idle);
+        // Each round measures the idle process and both designs back to
+        // back, so that a load the machine takes on for a while shifts all
+        // three; the medians of the rounds are printed.
+        const int rounds = cpuRounds();
+        std::printf("\nCPU while a pattern plays on repeat, the median of %d rounds of the idle process and both "
+                    "designs, 4 s each\n",
+                    rounds);
         for (const int tempo : {60, 5}) {
-            const double before = patternOnce(false, tempo, 4000).cpuPercent;
-            const double after = patternOnce(true, tempo, 4000).cpuPercent;
-            std::printf(
-                "  %3d ms steps: timer ticks (baseline) %5.2f %% (idle %+5.2f), transport %5.2f %% (idle %+5.2f)\n",
-                2 * tempo, before, before - idle, after, after - idle);
+            std::vector<double> idles;
+            std::vector<double> before;
+            std::vector<double> after;
+            for (int r = 0; r < rounds; ++r) {
+                const double idleNow = measure(nullptr, [] { runEventLoopFor(4000); }).cpuPercent;
+                idles.push_back(idleNow);
+                before.push_back(patternOnce(false, tempo, 4000, nullptr).cpuPercent - idleNow);
+                after.push_back(patternOnce(true, tempo, 4000, nullptr).cpuPercent - idleNow);
+            }
+            std::printf("  %3d ms steps: idle %5.2f %%; timer ticks (baseline) idle %+5.2f; transport idle %+5.2f\n",
+                        2 * tempo, median(idles), median(before), median(after));
         }
 
         const double lookAheadMs = double(dt::PlaybackTransport::kLookAheadFrames) / FramesPerMs;

@@ -32,8 +32,10 @@ public:
     PulseServer& operator=(const PulseServer&) = delete;
 
     // Starts the server and waits until it answers; false (with the reason
-    // printed) when PulseAudio is not installed or does not come up.
-    bool start()
+    // printed) when PulseAudio is not installed or does not come up.  With
+    // debugLog the server's log says where a client's stream ran dry
+    // (underruns()).
+    bool start(bool debugLog = false)
     {
         std::filesystem::remove_all(folder_);
         std::filesystem::create_directories(folder_);
@@ -46,7 +48,8 @@ public:
         server_.setStandardErrorFile(QString::fromStdString((folder_ / "server.log").string()));
         server_.start("pulseaudio",
                       {"-n", "-F", QString::fromStdString(script.string()), "--daemonize=no", "--exit-idle-time=-1",
-                       "--use-pid-file=no", "--log-target=stderr"});
+                       "--use-pid-file=no", "--log-target=stderr",
+                       debugLog ? "--log-level=debug" : "--log-level=notice", "--log-time=1"});
         if (!server_.waitForStarted(5000)) {
             std::printf("  PulseAudio is not available (%s)\n", server_.errorString().toLocal8Bit().constData());
             return false;
@@ -72,6 +75,17 @@ public:
         }
     }
 
+    // Times a playback stream ran dry so far (the sink played silence for
+    // it), from the server's debug log.
+    size_t underruns() const
+    {
+        std::ifstream log(folder_ / "server.log");
+        size_t count = 0;
+        for (std::string line; std::getline(log, line);)
+            count += line.find("underrun of") != std::string::npos;
+        return count;
+    }
+
     // What a client needs to reach this server and no other.
     std::string socket() const { return (folder_ / "native").string(); }
     std::string serverAddress() const { return "unix:" + socket(); }
@@ -92,15 +106,24 @@ public:
         return recorder_.state() == QProcess::Running;
     }
 
-    // Ends the recording and returns its samples (interleaved left, right).
-    std::vector<int16_t> stopRecording()
+    // Ends the recording and leaves it in its file (for recordings too long
+    // to hold in memory at once); false when nothing was recording.
+    bool finishRecording()
     {
         if (recorder_.state() == QProcess::NotRunning)
-            return {};
+            return false;
         recorder_.terminate();
         if (!recorder_.waitForFinished(3000))
             recorder_.kill();
         recorder_.waitForFinished(1000);
+        return true;
+    }
+
+    // Ends the recording and returns its samples (interleaved left, right).
+    std::vector<int16_t> stopRecording()
+    {
+        if (!finishRecording())
+            return {};
         std::ifstream in(recording_, std::ios::binary);
         const std::vector<char> raw((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::vector<int16_t> samples(raw.size() / 2);

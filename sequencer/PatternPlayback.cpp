@@ -15,6 +15,12 @@
 
 #include <QMetaObject>
 
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
 namespace dt {
 
 namespace {
@@ -31,6 +37,47 @@ public:
 private:
     bool& flag_;
     bool previous_;
+};
+
+// The steps the transport reports, on their way to the GUI thread: one
+// queued call takes every step reported before it runs, so the GUI thread
+// wakes once for the steps of a pull, not once a step.  The steps taken are followed oldest first, one at a time,
+// so a call made inside a nested event loop (a message box) carries on with
+// them before any reported later.
+class SoundedSteps {
+public:
+    // Transport's thread: true when the GUI thread must be asked to drain.
+    bool add(std::vector<PlaybackTransport::Sounded> steps)
+    {
+        std::lock_guard lock(mutex_);
+        for (PlaybackTransport::Sounded& step : steps)
+            reported_.push_back(std::move(step));
+        const bool ask = !asked_;
+        asked_ = true;
+        return ask;
+    }
+    // GUI thread.
+    void drain(const std::function<void(PlaybackTransport::Sounded)>& follow)
+    {
+        {
+            std::lock_guard lock(mutex_);
+            asked_ = false;
+            for (PlaybackTransport::Sounded& step : reported_)
+                taken_.push_back(std::move(step));
+            reported_.clear();
+        }
+        while (!taken_.empty()) {
+            PlaybackTransport::Sounded step = std::move(taken_.front());
+            taken_.pop_front();
+            follow(std::move(step));
+        }
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<PlaybackTransport::Sounded> reported_;
+    bool asked_ = false;
+    std::deque<PlaybackTransport::Sounded> taken_; // GUI thread only
 };
 
 } // namespace
@@ -87,9 +134,15 @@ void TSequence::EnsureTransport()
 {
     if (Transport)
         return;
-    Transport = std::make_unique<PlaybackTransport>([this](PlaybackTransport::Sounded step) {
-        QMetaObject::invokeMethod(
-            this, [this, step = std::move(step)]() mutable { FollowSounded(std::move(step)); }, Qt::QueuedConnection);
+    auto steps = std::make_shared<SoundedSteps>();
+    Transport = std::make_unique<PlaybackTransport>([this, steps](std::vector<PlaybackTransport::Sounded> sounded) {
+        if (steps->add(std::move(sounded)))
+            QMetaObject::invokeMethod(
+                this,
+                [this, steps] {
+                    steps->drain([this](PlaybackTransport::Sounded sounded) { FollowSounded(std::move(sounded)); });
+                },
+                Qt::QueuedConnection);
     });
     Transport->setMidiOut(MidiOut());
 }

@@ -8,6 +8,9 @@
 #include <chrono>
 #include <climits>
 #include <cstdint>
+#include <pthread.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace dt {
 
@@ -22,10 +25,17 @@ int64_t steadyNs()
     return duration_cast<nanoseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
-// A wait of the thread that nothing cuts short but a pull, a stop or this.
-constexpr auto kLongestWait = std::chrono::milliseconds(50);
-// Without a mixer the thread looks at the clock this often.
-constexpr auto kClockLook = std::chrono::milliseconds(2);
+// The thread sleeps until the pull that brings its next work, or until a
+// start, a stop or the end wakes it: every wake costs a context switch,
+// and pulls that bring nothing wake nobody.  This bounds a sleep on an
+// output that stopped pulling all the same.
+constexpr auto kLongestWait = std::chrono::seconds(1);
+// The transport thread's nice value: above ordinary work, below the sound
+// card's thread (SDL asks -20 for it).
+constexpr int kTransportNiceness = -10;
+// Without a mixer the thread sleeps until its next work is due on the
+// steady clock, and at least this long (a frame is 23 microseconds).
+constexpr auto kShortestClockWait = std::chrono::milliseconds(1);
 
 } // namespace
 
@@ -55,13 +65,19 @@ PlaybackTransport::~PlaybackTransport()
 void PlaybackTransport::wakeThread()
 {
     std::shared_ptr<SoundMixer> mixer;
+    std::shared_ptr<SoundMixer> waitingOn;
     {
         std::lock_guard lock(mutex_);
         mixer = mixer_;
+        // A start may have brought another mixer than the one the thread
+        // sleeps on.
+        waitingOn = waitingOn_;
     }
     wake_.notify_all();
     if (mixer)
         mixer->wakePullWaiters();
+    if (waitingOn && waitingOn != mixer)
+        waitingOn->wakePullWaiters();
 }
 
 int64_t PlaybackTransport::framesNow() const
@@ -325,8 +341,22 @@ int64_t PlaybackTransport::nextWork() const
     return at;
 }
 
+std::chrono::nanoseconds PlaybackTransport::clockWait(int64_t wakeAt) const
+{
+    const int64_t frames = wakeAt == INT64_MAX ? 0 : wakeAt - framesNow();
+    const auto due = std::chrono::nanoseconds(std::max<int64_t>(frames, 0) * 1000000000 / BeatCount::kRate);
+    return std::clamp<std::chrono::nanoseconds>(due, kShortestClockWait, kLongestWait);
+}
+
 void PlaybackTransport::run()
 {
+    // Named for profilers and top.
+    pthread_setname_np(pthread_self(), "dt-transport");
+    // The output needs each step a period after this thread is due to wake
+    // for it: it goes before ordinary work on a busy machine, as the sound
+    // card's own thread does.  Raising needs the privilege to; without it
+    // the thread stays at normal priority.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), kTransportNiceness);
     std::unique_lock lock(mutex_);
     while (!quit_) {
         if (!playing_ && queued_.empty() && retired_.empty()) {
@@ -346,17 +376,19 @@ void PlaybackTransport::run()
         }
         retireVoices();
         const int64_t wakeAt = nextWork();
+        waitingOn_ = mixer;
         lock.unlock();
-        for (Sounded& step : sounded)
-            follow_(std::move(step));
+        if (!sounded.empty())
+            follow_(std::move(sounded));
         if (mixer) {
             // Pulls that bring nothing to do let the thread sleep on.
             mixer->waitForPull(pulls, static_cast<uint64_t>(std::max<int64_t>(wakeAt, 0)), kLongestWait);
             lock.lock();
         } else {
             lock.lock();
-            wake_.wait_for(lock, kClockLook);
+            wake_.wait_for(lock, clockWait(wakeAt));
         }
+        waitingOn_.reset();
     }
 }
 

@@ -4,6 +4,7 @@
 #include "music/Song.h"
 #include "music/Timeline.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -93,7 +94,10 @@ public:
         bool last = false;
         std::vector<std::string> failures;
     };
-    using Follow = std::function<void(Sounded)>;
+    // Receives the steps the output was pulled past since its last call,
+    // oldest first: one call for the steps of a pull, so whoever shows them
+    // is woken once for them.
+    using Follow = std::function<void(std::vector<Sounded>)>;
 
     explicit PlaybackTransport(Follow follow);
     ~PlaybackTransport();
@@ -164,6 +168,8 @@ private:
     void retireVoices();
     // The output frame at which the thread next has something to do.
     int64_t nextWork() const;
+    // Without a mixer: how long the thread may sleep before wakeAt.
+    std::chrono::nanoseconds clockWait(int64_t wakeAt) const;
     void wakeThread();
 
     const Follow follow_;
@@ -176,6 +182,8 @@ private:
     uint64_t playback_ = 0;
     Mode mode_ = Mode::Pattern;
     std::shared_ptr<SoundMixer> mixer_;
+    // The mixer whose pulls the thread sleeps on, while it does.
+    std::shared_ptr<SoundMixer> waitingOn_;
     int64_t wallStartNs_ = 0;
     BeatCount count_;
     int64_t served_ = -1;

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <pthread.h>
 #include <thread>
 
 namespace dt {
@@ -111,6 +112,7 @@ private:
 
     void run()
     {
+        pthread_setname_np(pthread_self(), "dt-refill");
         Clock::time_point next = Clock::time_point::max();
         for (;;) {
             {
