@@ -80,10 +80,14 @@ TEST_F(OnJack, APadSoundsTwoPeriodsAfterItsNoteEveryNoteAlike)
         EXPECT_TRUE(sound == heard.end() || *sound > sent + delay)
             << "the note at frame " << sent % test::JackServer::kPeriod << " of its period sounded early";
     }
+#ifndef DRUMTIDE_SANITIZED
+    // A sanitizer slows the pads' thread many times over, past a period on
+    // a busy machine: its builds check what the pads do, this one when.
     EXPECT_GT(onTheDelay, script.size() / 2) << "two periods after the note";
     EXPECT_LE(off, mixer->lateStarts() - lateBefore + tap.xruns())
         << off << " notes sounded off the delay or not at all, more than the pads that started late and the "
         << "server's late periods: the delay varies";
+#endif
 }
 
 } // namespace

@@ -23,10 +23,12 @@ TEST(PlaybackTransport, APlayListReportsEachStepsPlaceInTheTimeline)
     std::condition_variable reported;
     std::vector<size_t> steps;
     std::vector<int> entryTempos;
-    PlaybackTransport transport([&](const PlaybackTransport::Sounded& step) {
+    PlaybackTransport transport([&](const std::vector<PlaybackTransport::Sounded>& sounded) {
         std::lock_guard lock(mutex);
-        steps.push_back(step.step);
-        entryTempos.push_back(step.entryTempo);
+        for (const PlaybackTransport::Sounded& step : sounded) {
+            steps.push_back(step.step);
+            entryTempos.push_back(step.entryTempo);
+        }
         reported.notify_all();
     });
 
