@@ -65,7 +65,7 @@ TEST_F(OnJack, APadSoundsTwoPeriodsAfterItsNoteEveryNoteAlike)
     const uint64_t delay = uint64_t(kPadDelayPeriods) * test::JackServer::kPeriod;
     ASSERT_TRUE(QTest::qWaitFor([&] { return drummer.done(); }, 20000));
     // A lost sound is waited for a second at most.
-    QTest::qWaitFor([&] { return tap.count() >= script.size(); }, 1000);
+    static_cast<void>(QTest::qWaitFor([&] { return tap.count() >= script.size(); }, 1000));
 
     const auto heard = tap.onsets();
     uint64_t onTheDelay = 0;
