@@ -2,6 +2,7 @@
 
 #include "kits/InstrumentName.h"
 
+#include <algorithm>
 #include <cctype>
 #include <initializer_list>
 
@@ -178,6 +179,26 @@ int drumNoteOf(int index, const std::vector<std::string>& instrumentList, int ki
         if (drumNoteForName(nameOf(i)) < 0)
             ++rank;
     return freeNote(rank);
+}
+
+std::vector<int> drumNotesOf(int count, const std::vector<std::string>& instrumentList, int kitLastIndex)
+{
+    std::vector<int> notes;
+    notes.reserve(static_cast<size_t>(std::max(count, 0)));
+    int rank = 0; // entries from 1 on, before this one, that name no drum
+    for (int index = 0; index < count; ++index) {
+        if (index > kitLastIndex) {
+            notes.push_back(kFirstSlotNote + (index - kitLastIndex - 1) % 32);
+            continue;
+        }
+        const int named = index < static_cast<int>(instrumentList.size())
+            ? drumNoteForName(bareInstrumentName(instrumentList[static_cast<size_t>(index)]))
+            : -1;
+        notes.push_back(named >= 0 ? named : freeNote(rank));
+        if (named < 0 && index >= 1)
+            ++rank;
+    }
+    return notes;
 }
 
 } // namespace dt

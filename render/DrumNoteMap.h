@@ -72,5 +72,7 @@ constexpr int kFirstSlotNote = 96;
 // (the instrument list's entries are padded names with "[ ]"), then the
 // sample slots.
 int drumNoteOf(int index, const std::vector<std::string>& instrumentList, int kitLastIndex);
+// drumNoteOf for entries 0 .. count - 1 at once, each name read once.
+std::vector<int> drumNotesOf(int count, const std::vector<std::string>& instrumentList, int kitLastIndex);
 
 } // namespace dt

@@ -202,11 +202,12 @@ void TSequence::PlaybackModelChanged()
 void TSequence::PlaybackSoundsNow(std::vector<PlaybackVoices::KitSound>& kit, PlaybackVoices::Slots& streams) const
 {
     const auto& items = DXWaveList1.Items();
+    const std::vector<int> notes = drumNotesOf(items.Count(), ComboBox1.items(), KitLastIndex);
     for (int i = 0; i < items.Count(); ++i) {
         const auto& item = items.Items(i);
         const TDirectSoundBuffer* main = item.Initialized() ? item.MainBuffer() : nullptr;
         kit.push_back({main ? main->PlatformShared() : nullptr, item.Pan(), item.Frequency(),
-                       static_cast<uint8_t>(drumNoteOf(i, ComboBox1.items(), KitLastIndex))});
+                       static_cast<uint8_t>(notes[static_cast<size_t>(i)])});
     }
     for (int slot = 1; slot <= static_cast<int>(PlaybackVoices::kSlots); ++slot)
         streams[static_cast<size_t>(slot)] = SlotStream(slot);

@@ -264,8 +264,12 @@ TEST(DrumNotes, OthersAndSlotsTakeTheFreeNotes)
         int index, note;
     } cases[] = {{1, 88}, {2, 89},  {3, 36},  {4, 90},           {9, 95},
                  {10, 0}, {36, 26}, {37, 88}, {kitLast + 1, 96}, {kitLast + 32, 127}};
-    for (const auto& c : cases)
+    const std::vector<int> all = drumNotesOf(kitLast + 33, list, kitLast);
+    ASSERT_EQ(all.size(), static_cast<size_t>(kitLast + 33));
+    for (const auto& c : cases) {
         EXPECT_EQ(drumNoteOf(c.index, list, kitLast), c.note) << c.index;
+        EXPECT_EQ(all[static_cast<size_t>(c.index)], c.note) << "all at once, " << c.index;
+    }
 }
 
 // The exports read the pattern files as the play list's building does.
