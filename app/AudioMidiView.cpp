@@ -58,11 +58,14 @@ AudioMidiView::AudioMidiView(TAudioMidi& form, QWidget* parent) : FormView(form,
     bindEdit(outChannel, form.OutChannel, form.dialogs());
     auto* status = new QLabel(this);
     status->setObjectName("Status");
-    status->setGeometry(16, 148, 310, 16);
+    // Two lines: "Playing through JACK as Drumtide-01, 192000 Hz, 4096
+    // frames a period" is wider than the window.
+    status->setGeometry(16, 140, 310, 34);
+    status->setWordWrap(true);
     bindLabel(status, form.Status);
     auto* ok = new QPushButton(this);
     ok->setObjectName("OkButton");
-    ok->setGeometry(258, 176, 65, 25);
+    ok->setGeometry(258, 180, 65, 25);
     bindButton(ok, form.OkButton, form.dialogs(), [&form] { form.OkButtonClick(); });
 }
 
