@@ -33,6 +33,7 @@ namespace {
 
 using namespace bench;
 using Heard = dt::test::JackRecorder::Heard;
+using dt::test::framesOf;
 
 constexpr int Steps = 16;
 constexpr int ClickFrames = 40;
@@ -81,15 +82,6 @@ Load measureLoad(dt::TSequence& s)
     s.BitBtn4Click();
     runEventLoopFor(300);
     return load;
-}
-
-std::vector<uint64_t> framesOf(const std::vector<Heard>& heard, uint8_t status)
-{
-    std::vector<uint64_t> frames;
-    for (const Heard& h : heard)
-        if (h.bytes[0] == status)
-            frames.push_back(h.frame);
-    return frames;
 }
 
 uint64_t distance(uint64_t a, uint64_t b)

@@ -26,6 +26,7 @@ namespace dt {
 namespace {
 
 using Heard = test::JackRecorder::Heard;
+using test::framesOf;
 using test::kitName;
 
 constexpr uint8_t kNoteOnTen = 0x99;
@@ -36,15 +37,6 @@ constexpr uint8_t kKick = 36;
 // Steps at 48 000 Hz: 120 ms and 60 ms.
 constexpr uint64_t k120ms = 5760;
 constexpr uint64_t k60ms = 2880;
-
-std::vector<uint64_t> framesOf(const std::vector<Heard>& heard, uint8_t status)
-{
-    std::vector<uint64_t> frames;
-    for (const Heard& h : heard)
-        if (h.bytes[0] == status)
-            frames.push_back(h.frame);
-    return frames;
-}
 
 std::vector<uint64_t> gaps(const std::vector<uint64_t>& frames)
 {

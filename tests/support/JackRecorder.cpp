@@ -60,6 +60,15 @@ int JackRecorder::process(jack_nframes_t frames, void* self)
     return 0;
 }
 
+std::vector<uint64_t> framesOf(const std::vector<JackRecorder::Heard>& heard, uint8_t status)
+{
+    std::vector<uint64_t> frames;
+    for (const JackRecorder::Heard& h : heard)
+        if (h.bytes[0] == status)
+            frames.push_back(h.frame);
+    return frames;
+}
+
 std::vector<JackRecorder::Heard> JackRecorder::heard()
 {
     std::lock_guard lock(mutex_);

@@ -55,4 +55,7 @@ private:
     uint64_t counted_ = 0;
 };
 
+// The frames of the recorded messages that begin with status.
+std::vector<uint64_t> framesOf(const std::vector<JackRecorder::Heard>& heard, uint8_t status);
+
 } // namespace dt::test
