@@ -1,5 +1,7 @@
 #include "Journey.h"
 
+#include "app/AudioMidi.h"
+#include "app/AudioMidiView.h"
 #include "app/GridColor.h"
 #include "kits/KitList.h"
 #include "kits/KitListView.h"
@@ -33,9 +35,13 @@ QRect captionRect(QWidget* widget, const QString& text)
 {
     const QFontMetrics metrics(widget->font());
     if (auto* label = qobject_cast<QLabel*>(widget)) {
-        const QSize size = label->textFormat() == Qt::RichText || Qt::mightBeRichText(text)
+        QSize size = label->textFormat() == Qt::RichText || Qt::mightBeRichText(text)
             ? label->sizeHint() - QSize(2 * label->margin(), 2 * label->margin())
             : metrics.size(Qt::TextSingleLine, text);
+        // A wrapping label breaks its text into lines as wide as it is.
+        if (label->wordWrap())
+            size = metrics.boundingRect(QRect(0, 0, label->contentsRect().width(), 1 << 16), Qt::TextWordWrap, text)
+                       .size();
         const QRect inside =
             QStyle::alignedRect(label->layoutDirection(), label->alignment(), size, label->contentsRect());
         return QRect(widget->mapTo(widget->window(), inside.topLeft()), inside.size());
@@ -50,7 +56,7 @@ QRect inkRect(QWidget* widget, const QString& text)
 {
     const QRect box = captionRect(widget, text);
     auto* label = qobject_cast<QLabel*>(widget);
-    if (label && (label->textFormat() == Qt::RichText || Qt::mightBeRichText(text)))
+    if (label && (label->textFormat() == Qt::RichText || Qt::mightBeRichText(text) || label->wordWrap()))
         return box;
     const QFontMetrics metrics(widget->font());
     return metrics.tightBoundingRect(text).translated(box.left(), box.top() + metrics.ascent());
@@ -162,6 +168,16 @@ TEST_F(Captions, EveryInstrumentsCellIsWhole)
     ASSERT_NE(preview, nullptr);
     expectCellsWhole(*preview, program.forms.GridColor->StringGrid1, "colour preview");
     clickButtonText(view<GridColorView>(), "Cancel");
+
+    chooseMenu("Setup", "Audio and MIDI\u2026");
+    ASSERT_TRUE(waitFor([&] { return view<AudioMidiView>().isVisible(); }));
+    expectCaptionsWhole(view<AudioMidiView>(), "audio and MIDI");
+    // The longest status it shows: a second client's name, a fast server
+    // with long periods.
+    program.forms.AudioMidi->Status.setCaption("Playing through JACK as Drumtide-01, 192000 Hz, 4096 frames a period");
+    QApplication::processEvents();
+    expectCaptionsWhole(view<AudioMidiView>(), "audio and MIDI, playing through JACK");
+    view<AudioMidiView>().close();
 }
 
 TEST_F(Captions, EveryWindowsCaptionsAreWhole)
