@@ -42,6 +42,7 @@
 namespace {
 
 using namespace bench;
+using dt::test::PulseServer;
 
 constexpr int Steps = kPatternSteps;
 constexpr double FramesPerMs = kFramesPerMs;

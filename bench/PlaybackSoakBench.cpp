@@ -55,6 +55,7 @@
 namespace {
 
 using namespace bench;
+using dt::test::PulseServer;
 
 // One cycle of the play list, in frames from its first step: 16 steps of
 // 120 ms (5292 frames), then 16 of 60 ms (2646 frames).

@@ -6,7 +6,7 @@ set -euo pipefail
 build=$(cd "$1" && pwd)
 here=$(cd "$(dirname "$0")/.." && pwd)
 export SDL_AUDIODRIVER=${SDL_AUDIODRIVER:-dummy}
-# The playback benchmark listens through a PulseAudio server of its own.
+# The kit import benchmark reads Debian's Hydrogen drum kits.
 "$here/scripts/install-deps.sh" bench
 
 echo "== start-up"

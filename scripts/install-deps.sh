@@ -10,6 +10,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   libfontconfig-dev
   libjack-jackd2-dev jackd2
+  pulseaudio pulseaudio-utils
   xvfb xauth imagemagick xdotool
 )
 # `make fuzz` (scripts/install-deps.sh fuzz) also needs clang and its
@@ -22,11 +23,10 @@ fi
 if [ "${1:-}" = lint ]; then
   packages+=(clang-format clang-tidy)
 fi
-# `make bench` (scripts/install-deps.sh bench) also records what the program
-# plays from a private PulseAudio server's null sink, and imports the largest
-# of Debian's Hydrogen drum kits.
+# `make bench` (scripts/install-deps.sh bench) also imports the largest of
+# Debian's Hydrogen drum kits.
 if [ "${1:-}" = bench ]; then
-  packages+=(pulseaudio pulseaudio-utils hydrogen-drumkits)
+  packages+=(hydrogen-drumkits)
 fi
 # `make package` and `make package-check` (scripts/install-deps.sh package)
 # also need the package builder's tools, the validators of the desktop

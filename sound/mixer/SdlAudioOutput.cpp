@@ -4,9 +4,40 @@
 
 #include <SDL.h>
 
-#include <cstring>
+#include <cstdlib>
+#include <string>
 
 namespace dt {
+
+namespace {
+
+// libpulse takes a stream's buffer depth from PULSE_LATENCY_MSEC when the
+// stream connects, which SDL_OpenAudioDevice does.  The variable is set for
+// that moment only, so programs started from here later inherit nothing,
+// and a depth the user chose is left as it is.
+class PulseBufferDepth {
+public:
+    explicit PulseBufferDepth(int milliseconds)
+    {
+        if (std::getenv(kName))
+            return;
+        setenv(kName, std::to_string(milliseconds).c_str(), 1);
+        set_ = true;
+    }
+    ~PulseBufferDepth()
+    {
+        if (set_)
+            unsetenv(kName);
+    }
+    PulseBufferDepth(const PulseBufferDepth&) = delete;
+    PulseBufferDepth& operator=(const PulseBufferDepth&) = delete;
+
+private:
+    static constexpr const char* kName = "PULSE_LATENCY_MSEC";
+    bool set_ = false;
+};
+
+} // namespace
 
 SdlAudioOutput::SdlAudioOutput(SoundMixer& mixer) : mixer_(mixer)
 {
@@ -42,7 +73,10 @@ bool SdlAudioOutput::open()
     SDL_AudioSpec obtained;
     // No changes allowed: SDL converts if the hardware wants another format,
     // so the mixer always sees stereo 16-bit periods at its own rate.
-    const SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    const SDL_AudioDeviceID device = [&] {
+        const PulseBufferDepth depth(kPulseBufferMs);
+        return SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+    }();
     if (device == 0) {
         error_ = SDL_GetError();
         if (error_.empty())

@@ -13,12 +13,20 @@ class SoundMixer;
 // disk drivers keep in real time).  The device's audio thread pulls the
 // mixer; each pull also gives the mixer its clock reference.
 //
+// Through PulseAudio (or PipeWire's PulseAudio server) SDL would ask for a
+// buffer of one period, 23 ms: any stall of the machine longer than that is
+// heard as a gap, and the beat after it comes late.  So the stream asks for
+// kPulseBufferMs instead, unless PULSE_LATENCY_MSEC already names a depth.
+//
 // A machine without a usable device is not an error of the program: open()
 // returns false with SDL's reason in errorText(), and the mixer simply is
 // not pulled.  The mixer must outlive the output.
 class SdlAudioOutput {
 public:
     static constexpr int kPeriodFrames = 1024;
+    // How much sound PulseAudio holds ahead of what is heard: more than the
+    // 40 to 60 ms a busy machine can keep the sound card's thread waiting.
+    static constexpr int kPulseBufferMs = 100;
 
     explicit SdlAudioOutput(SoundMixer& mixer);
     ~SdlAudioOutput();

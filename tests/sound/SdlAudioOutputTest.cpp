@@ -1,4 +1,5 @@
 #include "MixerRig.h"
+#include "PulseServer.h"
 #include "TempFolder.h"
 
 #include "sound/mixer/SdlAudioOutput.h"
@@ -6,20 +7,25 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 
 namespace dt::test {
 namespace {
 
-// Sets an environment variable for the life of the object.
+// Sets an environment variable (or, given nothing, unsets it) for the
+// life of the object.
 class ScopedEnv {
 public:
-    ScopedEnv(const char* name, const std::string& value) : name_(name)
+    ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name)
     {
         if (const char* old = std::getenv(name))
             old_ = old;
-        setenv(name, value.c_str(), 1);
+        if (value)
+            setenv(name, value->c_str(), 1);
+        else
+            unsetenv(name);
     }
     ~ScopedEnv()
     {
@@ -157,6 +163,59 @@ TEST(SdlAudioOutput, BuffersComeAndGoWhileTheDeviceMixes)
     kept.clear();
     output.close();
     EXPECT_EQ(ring->status(), MixerStatus::Playing | MixerStatus::Looping);
+}
+
+// How much of the program's stream is on its way to the sink at the server,
+// in milliseconds: what the server holds of it plus what the sink does.
+std::optional<double> streamLatencyMs(const PulseServer& pulse)
+{
+    const auto listing = pulse.tool("pactl", {"list", "sink-inputs"});
+    if (!listing)
+        return std::nullopt;
+    const std::regex buffer(R"(Buffer Latency: (\d+) usec)");
+    const std::regex sink(R"(Sink Latency: (\d+) usec)");
+    std::smatch b;
+    std::smatch k;
+    if (!std::regex_search(*listing, b, buffer) || !std::regex_search(*listing, k, sink))
+        return std::nullopt;
+    return (std::stod(b[1]) + std::stod(k[1])) / 1000.0;
+}
+
+// SDL asks PulseAudio for one period of buffer (23 ms), which a stall of
+// the machine runs dry; the output asks for its own depth instead, keeps a
+// depth the user chose, and leaves the environment as it found it.
+TEST(SdlAudioOutput, ThroughPulseAudioTheStreamKeepsItsBufferUnlessTheUserChoseOne)
+{
+    struct Case {
+        std::optional<std::string> chosen; // PULSE_LATENCY_MSEC
+        double atLeastMs;
+        double atMostMs;
+    };
+    const Case cases[] = {
+        {std::nullopt, 0.6 * SdlAudioOutput::kPulseBufferMs, 1.5 * SdlAudioOutput::kPulseBufferMs},
+        {"30", 0, 45},
+    };
+    TempFolder folder;
+    PulseServer pulse(folder.file("pulse"));
+    ASSERT_TRUE(pulse.start()) << "the test's PulseAudio server did not start";
+    ScopedEnv driver("SDL_AUDIODRIVER", "pulseaudio");
+    ScopedEnv server("PULSE_SERVER", pulse.serverAddress());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen.value_or("no depth chosen"));
+        ScopedEnv chosen("PULSE_LATENCY_MSEC", c.chosen);
+        SoundMixer mixer;
+        SdlAudioOutput output(mixer);
+        ASSERT_TRUE(output.open()) << output.errorText();
+        EXPECT_EQ(output.driverName(), "pulseaudio");
+        const char* after = std::getenv("PULSE_LATENCY_MSEC");
+        EXPECT_EQ(after ? std::optional<std::string>(after) : std::nullopt, c.chosen);
+        ASSERT_TRUE(waitForPeriods(output, 20));
+        const auto latency = streamLatencyMs(pulse);
+        ASSERT_TRUE(latency) << "pactl lists no stream";
+        EXPECT_GE(*latency, c.atLeastMs);
+        EXPECT_LE(*latency, c.atMostMs);
+        output.close();
+    }
 }
 
 TEST(SdlAudioOutput, AMissingDeviceIsReportedAndTheMixerStillWorks)

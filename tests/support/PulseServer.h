@@ -1,9 +1,9 @@
 #pragma once
 
 // A private PulseAudio server with one null sink, clocked like a sound
-// card, for benchmarks that listen to what the program plays: the program
-// plays into it through SDL's pulseaudio driver, and parecord records the
-// sink's monitor.  Nothing of the person's own sound setup is touched: the
+// card, for tests and benchmarks that listen to what the program plays: the
+// program plays into it through SDL's pulseaudio driver, and parecord
+// records the sink's monitor.  Nothing of the person's own sound setup is touched: the
 // server runs in a folder of its own and is reached through its socket only.
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -16,11 +16,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-namespace bench {
+namespace dt::test {
 
 class PulseServer {
 public:
@@ -55,7 +56,7 @@ public:
             return false;
         }
         for (int i = 0; i < 100; ++i) {
-            if (std::filesystem::exists(socket()) && run("pactl", {"info"}))
+            if (std::filesystem::exists(socket()) && tool("pactl", {"info"}))
                 return true;
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
@@ -132,6 +133,19 @@ public:
         return samples;
     }
 
+    // Runs one of PulseAudio's tools (pactl...) on this server: what it
+    // printed, or nothing when it failed.
+    std::optional<std::string> tool(const char* program, const QStringList& arguments) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.setStandardErrorFile(QProcess::nullDevice());
+        process.start(program, arguments);
+        if (!process.waitForFinished(3000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+            return std::nullopt;
+        return process.readAllStandardOutput().toStdString();
+    }
+
 private:
     QProcessEnvironment environment() const
     {
@@ -143,20 +157,10 @@ private:
         return env;
     }
 
-    bool run(const char* program, const QStringList& arguments) const
-    {
-        QProcess process;
-        process.setProcessEnvironment(environment());
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(program, arguments);
-        return process.waitForFinished(3000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    }
-
     std::filesystem::path folder_;
     std::filesystem::path recording_;
     QProcess server_;
     QProcess recorder_;
 };
 
-} // namespace bench
+} // namespace dt::test
