@@ -36,6 +36,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
@@ -184,6 +185,19 @@ int main(int argc, char** argv)
         runEventLoopFor(1500);
         const auto threadsIdle = threadCpu();
         const double idle = loadPercent(3000);
+        // The sink settles on its latency in the first seconds; the stream's
+        // depth is the median of a few readings after that.
+        std::optional<double> bufferMs;
+        if (live) {
+            std::vector<double> readings;
+            for (int k = 0; k < 9; ++k) {
+                if (const auto ms = pulse.streamLatencyMs())
+                    readings.push_back(*ms);
+                runEventLoopFor(100);
+            }
+            if (!readings.empty())
+                bufferMs = median(readings);
+        }
         if (std::getenv("BENCH_THREADS"))
             printThreadCpu(threadsIdle, threadCpu(), 3.0);
         std::printf("  idle process, device open, nothing playing: %5.2f %% of a core\n\n", idle);
@@ -268,8 +282,11 @@ int main(int argc, char** argv)
         const double lookAheadMs = double(dt::PlaybackTransport::kLookAheadFrames) / FramesPerMs;
         const double latencyMs = double(dt::SoundPlatform::mixer()->latencyFrames()) / FramesPerMs;
         std::printf("\nclick to heard, at most: transport %.1f ms (its look-ahead); timer ticks (baseline) %.1f ms "
-                    "(the mixer's latency); both plus the device's own buffer\n",
+                    "(the mixer's latency); both plus the device's own buffer",
                     lookAheadMs, latencyMs);
+        if (bufferMs)
+            std::printf(" (%.1f ms held at the PulseAudio server)", *bufferMs);
+        std::printf("\n");
     }
     pulse.stop();
     std::filesystem::current_path(temp);

@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <optional>
-#include <regex>
 #include <string>
 #include <thread>
 
@@ -165,22 +164,6 @@ TEST(SdlAudioOutput, BuffersComeAndGoWhileTheDeviceMixes)
     EXPECT_EQ(ring->status(), MixerStatus::Playing | MixerStatus::Looping);
 }
 
-// How much of the program's stream is on its way to the sink at the server,
-// in milliseconds: what the server holds of it plus what the sink does.
-std::optional<double> streamLatencyMs(const PulseServer& pulse)
-{
-    const auto listing = pulse.tool("pactl", {"list", "sink-inputs"});
-    if (!listing)
-        return std::nullopt;
-    const std::regex buffer(R"(Buffer Latency: (\d+) usec)");
-    const std::regex sink(R"(Sink Latency: (\d+) usec)");
-    std::smatch b;
-    std::smatch k;
-    if (!std::regex_search(*listing, b, buffer) || !std::regex_search(*listing, k, sink))
-        return std::nullopt;
-    return (std::stod(b[1]) + std::stod(k[1])) / 1000.0;
-}
-
 // SDL asks PulseAudio for one period of buffer (23 ms), which a stall of
 // the machine runs dry; the output asks for its own depth instead, keeps a
 // depth the user chose, and leaves the environment as it found it.
@@ -210,7 +193,7 @@ TEST(SdlAudioOutput, ThroughPulseAudioTheStreamKeepsItsBufferUnlessTheUserChoseO
         const char* after = std::getenv("PULSE_LATENCY_MSEC");
         EXPECT_EQ(after ? std::optional<std::string>(after) : std::nullopt, c.chosen);
         ASSERT_TRUE(waitForPeriods(output, 20));
-        const auto latency = streamLatencyMs(pulse);
+        const auto latency = pulse.streamLatencyMs();
         ASSERT_TRUE(latency) << "pactl lists no stream";
         EXPECT_GE(*latency, c.atLeastMs);
         EXPECT_LE(*latency, c.atMostMs);

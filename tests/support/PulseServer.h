@@ -17,6 +17,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -144,6 +145,23 @@ public:
         if (!process.waitForFinished(3000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
             return std::nullopt;
         return process.readAllStandardOutput().toStdString();
+    }
+
+    // How much of a playing stream is on its way to the sink, in
+    // milliseconds: what the server holds of it plus what the sink does
+    // (pactl's listing of the first one); nothing without a stream.
+    std::optional<double> streamLatencyMs() const
+    {
+        const auto listing = tool("pactl", {"list", "sink-inputs"});
+        if (!listing)
+            return std::nullopt;
+        const std::regex buffer(R"(Buffer Latency: (\d+) usec)");
+        const std::regex sink(R"(Sink Latency: (\d+) usec)");
+        std::smatch held;
+        std::smatch atSink;
+        if (!std::regex_search(*listing, held, buffer) || !std::regex_search(*listing, atSink, sink))
+            return std::nullopt;
+        return (std::stod(held[1]) + std::stod(atSink[1])) / 1000.0;
     }
 
 private:
