@@ -6,14 +6,24 @@
 program=$(realpath "$1")
 assets=$(realpath "$2")
 here=$(cd "$(dirname "$0")/../.." && pwd)
-# DRUMTIDE_TEST_DISPLAY picks the display number, where several people share
-# one machine.
-display=${DRUMTIDE_TEST_DISPLAY:-:$((120 + RANDOM % 100))}
-Xvfb "$display" -screen 0 1024x768x24 -noreset >/dev/null 2>&1 &
-xvfb=$!
 home=$(mktemp -d)
 app=
-trap 'kill -9 $app 2>/dev/null || true; kill $xvfb 2>/dev/null || true; rm -rf "$home"' EXIT
+xvfb=
+trap 'kill -9 $app 2>/dev/null || true; kill $xvfb 2>/dev/null || true; rm -rf "$home" "$home.display"' EXIT
+# DRUMTIDE_TEST_DISPLAY picks the display number.  Otherwise Xvfb takes the
+# first free one and says which (-displayfd), so journeys run side by side
+# never share a display.
+if [ -n "${DRUMTIDE_TEST_DISPLAY:-}" ]; then
+  display=$DRUMTIDE_TEST_DISPLAY
+  Xvfb "$display" -screen 0 1024x768x24 -noreset >/dev/null 2>&1 &
+  xvfb=$!
+else
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset 3>"$home.display" >/dev/null 2>&1 &
+  xvfb=$!
+  for _ in $(seq 200); do [ -s "$home.display" ] && break; sleep 0.05; done
+  [ -s "$home.display" ] || { echo "FAIL: Xvfb did not start" >&2; exit 1; }
+  display=:$(head -1 "$home.display")
+fi
 # make test runs everything else offscreen; this program is on the display.
 export DISPLAY=$display SDL_AUDIODRIVER=dummy XDG_RUNTIME_DIR=$home QT_QPA_PLATFORM=xcb
 # Under the sanitizers the program's exit status is what is checked here;
