@@ -169,6 +169,13 @@ TEST(SdlAudioOutput, BuffersComeAndGoWhileTheDeviceMixes)
 // depth the user chose, and leaves the environment as it found it.
 TEST(SdlAudioOutput, ThroughPulseAudioTheStreamKeepsItsBufferUnlessTheUserChoseOne)
 {
+#if defined(__SANITIZE_THREAD__)
+    // What is checked here is a request to the server, not a handing over
+    // between threads; and under ThreadSanitizer libpulse's shared-memory
+    // ring reads as a race (the server's semaphores order it, unseen), and
+    // pactl cannot be started once SDL's PulseAudio threads run.
+    GTEST_SKIP() << "checked in the normal and AddressSanitizer builds";
+#endif
     struct Case {
         std::optional<std::string> chosen; // PULSE_LATENCY_MSEC
         double atLeastMs;
