@@ -200,7 +200,17 @@ TEST(SdlAudioOutput, ThroughPulseAudioTheStreamKeepsItsBufferUnlessTheUserChoseO
         const char* after = std::getenv("PULSE_LATENCY_MSEC");
         EXPECT_EQ(after ? std::optional<std::string>(after) : std::nullopt, c.chosen);
         ASSERT_TRUE(waitForPeriods(output, 20));
-        const auto latency = pulse.streamLatencyMs();
+        // The sink starts out holding far more than any stream asks for and
+        // comes down to what the stream asked within a second or two; the
+        // depth is read until it is in range, or for 10 s.
+        std::optional<double> latency;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        do {
+            latency = pulse.streamLatencyMs();
+            if (latency && *latency >= c.atLeastMs && *latency <= c.atMostMs)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        } while (std::chrono::steady_clock::now() < giveUp);
         ASSERT_TRUE(latency) << "pactl lists no stream";
         EXPECT_GE(*latency, c.atLeastMs);
         EXPECT_LE(*latency, c.atMostMs);
