@@ -9,7 +9,10 @@
 #include <QProcessEnvironment>
 #include <QStringList>
 
+#include <sys/prctl.h>
+
 #include <chrono>
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -46,6 +49,7 @@ public:
                               << "set-default-sink " << kSink << "\n"
                               << "load-module module-native-protocol-unix auth-anonymous=1 socket=" << socket() << "\n";
         server_.setProcessEnvironment(environment());
+        endWithThisProcess(server_);
         server_.setStandardOutputFile(QProcess::nullDevice());
         server_.setStandardErrorFile(QString::fromStdString((folder_ / "server.log").string()));
         server_.start("pulseaudio",
@@ -98,6 +102,7 @@ public:
     {
         recording_ = file;
         recorder_.setProcessEnvironment(environment());
+        endWithThisProcess(recorder_);
         recorder_.setStandardOutputFile(QProcess::nullDevice());
         recorder_.start("parecord",
                         {QString("--device=%1.monitor").arg(kSink), "--raw", "--format=s16le", "--rate=44100",
@@ -165,6 +170,13 @@ public:
     }
 
 private:
+    // A test or benchmark that dies (a crash, a sanitizer's report) takes
+    // its server and recorder with it instead of leaving them running.
+    static void endWithThisProcess(QProcess& process)
+    {
+        process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+    }
+
     QProcessEnvironment environment() const
     {
         auto env = QProcessEnvironment::systemEnvironment();
