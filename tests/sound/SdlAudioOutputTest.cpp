@@ -182,7 +182,7 @@ TEST(SdlAudioOutput, ThroughPulseAudioTheStreamKeepsItsBufferUnlessTheUserChoseO
         double atMostMs;
     };
     const Case cases[] = {
-        {std::nullopt, 0.6 * SdlAudioOutput::kPulseBufferMs, 1.5 * SdlAudioOutput::kPulseBufferMs},
+        {std::nullopt, 60, 150}, // 100 ms asked for, less what the sink holds at the moment
         {"30", 0, 45},
     };
     TempFolder folder;

@@ -3,8 +3,9 @@
 // A private PulseAudio server with one null sink, clocked like a sound
 // card, for tests and benchmarks that listen to what the program plays: the
 // program plays into it through SDL's pulseaudio driver, and parecord
-// records the sink's monitor.  Nothing of the person's own sound setup is touched: the
-// server runs in a folder of its own and is reached through its socket only.
+// records the sink's monitor.  Nothing of the person's own sound setup is
+// touched: the server runs in a folder of its own and is reached through
+// its socket only.
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStringList>
