@@ -182,7 +182,7 @@ TEST(SdlAudioOutput, ThroughPulseAudioTheStreamKeepsItsBufferUnlessTheUserChoseO
         double atMostMs;
     };
     const Case cases[] = {
-        {std::nullopt, 60, 150}, // 100 ms asked for, less what the sink holds at the moment
+        {std::nullopt, 60, 150}, // 100 ms asked for; a reading moves with each pull
         {"30", 0, 45},
     };
     TempFolder folder;
